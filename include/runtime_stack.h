@@ -1,0 +1,9 @@
+// runtime_stack.h: the script interpreter's runtime stack of frames and their local variables.
+// Engine thread only.
+#ifndef ZELK_RUNTIME_STACK_H
+#define ZELK_RUNTIME_STACK_H
+
+// Writes the frames, innermost first, to standard error (the panic and crash paths call it).
+void panic_dump_call_stack();
+
+#endif

@@ -1,0 +1,5 @@
+// ON hooks.
+#include "hook.h"
+
+// No hooks can be defined yet, so none ever runs.
+int do_hook(int, const char *, ...) { return -1; }
