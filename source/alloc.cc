@@ -33,7 +33,7 @@ std::deque<const void *> freed_order;
 
 Header *header_of(const void *ptr) { return (Header *)((char *)ptr - sizeof(Header)); }
 
-void remember_live(const void *ptr, uint32_t size) {
+void remember_live(void *ptr, uint32_t size) {
   live_blocks.insert_or_assign(ptr, size);
   // A reused address is live again; its stale entry in freed_order falls out harmlessly.
   freed_blocks.erase(ptr);
