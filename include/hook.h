@@ -9,4 +9,7 @@
 // its default action.
 int do_hook(int which, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
+// Frees every ON hook (the exit routine).
+void flush_on_hooks();
+
 #endif

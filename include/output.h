@@ -22,4 +22,16 @@ void my_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A failing system or network call, on behalf of `server` (-1 or -2 when none).
 void syserr(int server, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
+// Sets the window-display flag (non-zero: ordinary output is shown; initially 1) and returns its
+// old value, so that a caller running commands silently can put it back.
+int swap_window_display(int flag);
+
+// The full-screen start of the terminal: the main screen and its first window. Returns 0, or -1
+// when the terminal cannot start (the caller then runs on plain standard output).
+int init_screen();
+// Clears and redraws every screen and clears need_redraw (screen.h).
+void redraw_all_screens();
+// The window-change signal's function: asks the main loop for a redraw.
+void sig_refresh_screen(int sig);
+
 #endif

@@ -6,4 +6,8 @@
 // Writes the frames, innermost first, to standard error (the panic and crash paths call it).
 void panic_dump_call_stack();
 
+// Pushes a frame of local variables called `name` (null: unnamed). Returns 1, or 0 when the depth
+// limit is reached.
+int make_local_stack(const char *name);
+
 #endif

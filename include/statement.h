@@ -13,4 +13,10 @@ void runcmds(const char *block, const char *args);
 // Runs `body` as an anonymous command labelled `name`, with `args` as $*.
 void call_lambda_command(const char *name, const char *body, const char *args);
 
+// Set by DEFER when commands wait to run; the main loop then calls do_defered_commands in its
+// outermost pass.
+extern int need_defered_commands;
+// Runs the deferred commands.
+void do_defered_commands();
+
 #endif

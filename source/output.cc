@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "screen.h"
+
 int privileged_output = 0;
 
 namespace {
@@ -45,4 +47,25 @@ void syserr(int, const char *format, ...) {
   va_start(args, format);
   show("*** INFO -- ", format, args);
   va_end(args);
+}
+
+namespace {
+int window_display = 1;
+}  // namespace
+
+int swap_window_display(int flag) {
+  int old = window_display;
+  window_display = flag;
+  return old;
+}
+
+// No full-screen terminal can be set up yet: the engine runs on standard output.
+int init_screen() {
+  return -1;
+}
+void redraw_all_screens() {
+  need_redraw = 0;
+}
+void sig_refresh_screen(int) {
+  need_redraw = 1;
 }

@@ -1,0 +1,5 @@
+// Channels.
+#include "channels.h"
+
+// No channel is ever joined yet.
+void remove_channel(const char *, int) {}

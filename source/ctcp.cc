@@ -1,0 +1,5 @@
+// CTCP.
+#include "ctcp.h"
+
+// The CTCP tables are not built yet.
+void init_ctcp() {}

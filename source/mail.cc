@@ -1,0 +1,4 @@
+// Mail checking is not offered.
+#include "mail.h"
+
+void mail_systimer() {}

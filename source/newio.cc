@@ -1,0 +1,552 @@
+// The descriptor layer.
+#include "newio.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "alloc.h"
+#include "network.h"
+#include "output.h"
+#include "panic.h"
+#include "ssl.h"
+#include "timer.h"
+#include "xdebug.h"
+
+int global_max_vfd = -1;
+int global_max_channel = -1;
+
+namespace {
+
+constexpr unsigned kBufferStep = 8192;  // initial size and growth step of every input buffer
+constexpr size_t kReadSize = 8192;      // at most this much is read per ready descriptor and pass
+constexpr int kMaxSegments = 16;        // appends allowed without the owner taking a line
+constexpr int kMaxZeroTimeouts = 10000;
+
+struct myio_struct {
+  int channel;
+  char *buffer;
+  unsigned buffer_size;  // usable bytes; the block has 2 more, for the NUL after the data
+  unsigned read_pos;     // unread bytes are buffer[read_pos .. write_pos)
+  unsigned write_pos;
+  short segments;  // appends since the buffer was last drained or compacted
+  short error;     // -1 once the descriptor failed; it must then be closed
+  short clean;     // 1: the owner has taken what it can; 0: its read callback is due
+  short held;      // 1 while reading is suspended
+  void (*callback)(int vfd);
+  int (*io_callback)(int vfd, int quiet);
+  void (*failure_callback)(int vfd, int error);
+  int quiet;
+  int server;  // refnum messages are reported for; -1 none
+};
+
+bool initialized = false;
+std::vector<myio_struct *> io_rec;  // by descriptor number
+std::vector<uint8_t> readables;     // interest sets, by descriptor number
+std::vector<uint8_t> writables;
+int polls = 0;  // consecutive zero time-outs
+
+// Records closed while callbacks run are only unlinked, and freed once the outermost dispatch
+// is over: a callback may close its own descriptor (or another) and the loop must not be left
+// holding a freed record.
+int dispatch_depth = 0;
+std::vector<myio_struct *> closed_records;
+
+void free_record(myio_struct *rec) {
+  new_free(&rec->buffer);
+  new_free(&rec);
+}
+
+class DispatchScope {
+ public:
+  DispatchScope() { dispatch_depth++; }
+  ~DispatchScope() {
+    if (--dispatch_depth) return;
+    for (myio_struct *rec : closed_records) free_record(rec);
+    closed_records.clear();
+  }
+  DispatchScope(const DispatchScope &) = delete;
+  DispatchScope &operator=(const DispatchScope &) = delete;
+};
+
+void release_record(myio_struct *rec) {
+  if (dispatch_depth) {
+    rec->channel = -1;
+    closed_records.push_back(rec);
+  } else {
+    free_record(rec);
+  }
+}
+
+myio_struct *lookup(int vfd) {
+  if (vfd < 0 || static_cast<size_t>(vfd) >= io_rec.size()) return nullptr;
+  return io_rec[vfd];
+}
+
+// Descriptor numbers are bounded by the open-file limit, which may be raised after start-up.
+void make_room(int vfd) {
+  if (static_cast<size_t>(vfd) < io_rec.size()) return;
+  io_rec.resize(vfd + 1, nullptr);
+  readables.resize(vfd + 1, 0);
+  writables.resize(vfd + 1, 0);
+}
+
+void trace(const char *format, auto... args) {
+  if (x_debug & kXdebugInbound) yell(format, args...);
+}
+
+// ---- I/O callbacks: they move what the system has into the buffer ----
+
+int read_into_buffer(int channel, int quiet, bool use_recv) {
+  char data[kReadSize];
+  ssize_t count =
+      use_recv ? recv(channel, data, sizeof(data), 0) : read(channel, data, sizeof(data));
+  myio_struct *rec = io_rec[channel];
+  const char *who = use_recv ? "unix_recv" : "unix_read";
+  if (count == 0) {
+    if (!quiet) syserr(rec->server, "%s: EOF for fd %d ", who, channel);
+    return 0;
+  }
+  if (count < 0) {
+    if (!quiet) syserr(rec->server, "%s: read(%d) failed: %s", who, channel, strerror(errno));
+    return -1;
+  }
+  if (dgets_buffer(channel, data, count)) {
+    if (!quiet)
+      syserr(rec->server, "%s: dgets_buffer(%d, %.*s) failed", who, channel,
+             static_cast<int>(count), data);
+    return -1;
+  }
+  return static_cast<int>(count);
+}
+
+int unix_read(int channel, int quiet) {
+  return read_into_buffer(channel, quiet, false);
+}
+int unix_recv(int channel, int quiet) {
+  return read_into_buffer(channel, quiet, true);
+}
+
+// Accept record: int32 new descriptor (-1 on failure), then the peer's SSu.
+int unix_accept(int channel, int quiet) {
+  SSu peer = {};
+  socklen_t len = sizeof(peer);
+  int32_t new_fd = my_accept(channel, &peer, &len);
+  if (new_fd < 0 && !quiet)
+    syserr(io_rec[channel]->server, "unix_accept: my_accept(%d) failed: %s", channel,
+           strerror(errno));
+  char record[kAcceptRecordSize];
+  memcpy(record, &new_fd, sizeof(new_fd));
+  memcpy(record + sizeof(new_fd), &peer, sizeof(peer));
+  // A refused record would leave nobody owning the new connection.
+  if (dgets_buffer(channel, record, sizeof(record)) && new_fd >= 0) close(new_fd);
+  return static_cast<int>(kAcceptRecordSize);
+}
+
+// Each errno is cleared before its call, so 0 in the record means that call worked.
+int unix_connect(int channel, int) {
+  int32_t pending_error = 0;
+  socklen_t len = sizeof(pending_error);
+  errno = 0;
+  getsockopt(channel, SOL_SOCKET, SO_ERROR, &pending_error, &len);
+  int32_t sockopt_errno = errno;
+
+  SSu local = {};
+  len = sizeof(local);
+  errno = 0;
+  getsockname(channel, &local.sa, &len);
+  int32_t local_errno = errno;
+
+  SSu remote = {};
+  len = sizeof(remote);
+  errno = 0;
+  getpeername(channel, &remote.sa, &len);
+  int32_t remote_errno = errno;
+
+  char record[kConnectRecordSize];
+  char *at = record;
+  for (auto [part, size] : {std::pair<const void *, size_t>{&sockopt_errno, 4},
+                            {&pending_error, 4},
+                            {&local_errno, 4},
+                            {&local, sizeof(local)},
+                            {&remote_errno, 4},
+                            {&remote, sizeof(remote)}}) {
+    memcpy(at, part, size);
+    at += size;
+  }
+  dgets_buffer(channel, record, sizeof(record));
+  return static_cast<int>(kConnectRecordSize);
+}
+
+// An event with no data: the read callback sees an empty line.
+int passthrough_event(int channel, int) {
+  dgets_buffer(channel, "\n", 1);
+  return 1;
+}
+
+// ---- The wait ----
+
+void fd_is_invalid(int vfd) {
+  syserr(-1, "kdoit(select): Closing channel %d because: %s", vfd, strerror(EBADF));
+  readables[vfd] = writables[vfd] = 0;
+  myio_struct *rec = lookup(vfd);
+  if (!rec) {
+    syserr(-1, "fd_is_invalid called on unsetup channel %d", vfd);
+    return;
+  }
+  void (*failure)(int, int) = rec->failure_callback;
+  new_close_with_option(vfd, 0);
+  if (failure) failure(vfd, 0);
+}
+
+void new_io_event(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec) return;  // closed by a callback earlier in this pass
+  if (!rec->clean) panic(1, "new_io_event: vfd [%d] hasn't been cleaned yet", vfd);
+  int count = rec->io_callback(vfd, rec->quiet);
+  if ((rec = lookup(vfd)) == nullptr) return;
+  if (count <= 0) {
+    rec->error = -1;
+    rec->clean = 0;
+    if (!rec->quiet) syserr(rec->server, "new_io_event: fd %d must be closed", vfd);
+    trace("VFD [%d] FAILED [%d]", vfd, count);
+  } else {
+    trace("VFD [%d], did [%d]", vfd, count);
+  }
+}
+
+struct timespec to_timespec(double seconds) {
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1000000) * 1000;
+  return ts;
+}
+
+int kdoit(struct timeval *timeout) {
+  std::vector<struct pollfd> watched;
+  for (int vfd = 0; vfd <= global_max_channel; vfd++) {
+    short events = (readables[vfd] ? POLLIN : 0) | (writables[vfd] ? POLLOUT : 0);
+    if (events) watched.push_back({vfd, events, 0});
+  }
+  struct timespec ts;
+  if (timeout) {
+    ts.tv_sec = timeout->tv_sec < 0 ? 0 : timeout->tv_sec;
+    ts.tv_nsec = timeout->tv_sec < 0 ? 0 : timeout->tv_usec * 1000;
+  }
+  errno = 0;
+  int ready = ppoll(watched.data(), watched.size(), timeout ? &ts : nullptr, nullptr);
+  if (ready == 0) return 0;
+  if (ready < 0) {
+    if (errno != EINTR) syserr(-1, "kdoit(select): select() failed: %s", strerror(errno));
+    return -1;
+  }
+
+  DispatchScope scope;
+  // poll names a closed descriptor where select fails as a whole; the rest waits for the next
+  // pass, as it would after a failed select.
+  bool invalid = false;
+  for (const struct pollfd &entry : watched) {
+    if (entry.revents & POLLNVAL) {
+      invalid = true;
+      fd_is_invalid(entry.fd);
+    }
+  }
+  if (invalid) {
+    errno = EBADF;
+    return -1;
+  }
+  // A hang-up or an error counts as ready, as select reports it: the I/O callback finds out.
+  for (const struct pollfd &entry : watched)
+    if (entry.revents) new_io_event(entry.fd);
+  return ready;
+}
+
+int wait_for_one(int vfd, short events, double seconds) {
+  struct pollfd entry = {vfd, events, 0};
+  struct timespec ts = to_timespec(seconds);
+  return ppoll(&entry, 1, &ts, nullptr);
+}
+
+}  // namespace
+
+void init_newio() {
+  if (initialized) panic(1, "init_newio() called twice.");
+  initialized = true;
+  long limit = sysconf(_SC_OPEN_MAX);
+  make_room(static_cast<int>(limit > 0 ? limit - 1 : 1023));
+}
+
+int new_open(int channel, void (*callback)(int), int io_type, int quiet, int server) {
+  if (channel < 0) return channel;
+
+  int (*io_callback)(int, int) = nullptr;
+  bool wants_read = false, wants_write = false;
+  switch (io_type) {
+    case kIoRead:
+      io_callback = unix_read, wants_read = true;
+      break;
+    case kIoAccept:
+      io_callback = unix_accept, wants_read = true;
+      break;
+    case kIoSslRead:
+      io_callback = ssl_read, wants_read = true;
+      break;
+    case kIoConnect:
+      io_callback = unix_connect, wants_write = true;
+      break;
+    case kIoRecv:
+      io_callback = unix_recv, wants_read = true;
+      break;
+    case kIoNone:
+      break;
+    case kIoSslConnect:
+      io_callback = ssl_connect, wants_read = true;
+      break;
+    case kIoPassthroughRead:
+      io_callback = passthrough_event, wants_read = true;
+      break;
+    case kIoPassthroughWrite:
+      io_callback = passthrough_event, wants_write = true;
+      break;
+    default:
+      panic(1, "New_open doesn't recognize io type %d", io_type);
+  }
+
+  make_room(channel);
+  if (channel > global_max_vfd) global_max_vfd = channel;
+  if (channel > global_max_channel) global_max_channel = channel;
+
+  myio_struct *rec = io_rec[channel];
+  if (!rec) {
+    rec = static_cast<myio_struct *>(new_malloc(sizeof(myio_struct)));
+    memset(rec, 0, sizeof(*rec));
+    rec->buffer = static_cast<char *>(new_malloc(kBufferStep + 2));
+    rec->buffer_size = kBufferStep;
+    io_rec[channel] = rec;
+  }
+  rec->channel = channel;
+  rec->buffer[0] = 0;
+  rec->write_pos = rec->read_pos = 0;
+  rec->segments = rec->error = rec->held = 0;
+  rec->clean = 1;
+  rec->quiet = quiet;
+  rec->server = server;
+  rec->callback = callback;
+  rec->io_callback = io_callback;
+  rec->failure_callback = nullptr;
+  readables[channel] = wants_read;
+  writables[channel] = wants_write;
+  return channel;
+}
+
+int new_open_failure_callback(int channel, void (*callback)(int, int)) {
+  myio_struct *rec = lookup(channel);
+  if (!rec) {
+    syserr(-1, "new_open_failure_callback: Called for Channel %d that is not set up", channel);
+    return -1;
+  }
+  rec->failure_callback = callback;
+  return 0;
+}
+
+int new_close_with_option(int vfd, int is_virtual) {
+  if (vfd == -1) return -1;
+  myio_struct *rec = lookup(vfd);
+  if (!rec) {
+    if (!is_virtual && close(vfd))
+      syserr(-1, "unix_close: close(%d) failed: %s", vfd, strerror(errno));
+    return -1;
+  }
+  if (is_fd_ssl_enabled(vfd)) ssl_shutdown(vfd);
+  readables[vfd] = writables[vfd] = 0;
+  if (!is_virtual && close(vfd) && !rec->quiet)
+    syserr(rec->server, "unix_close: close(%d) failed: %s", vfd, strerror(errno));
+  io_rec[vfd] = nullptr;
+  release_record(rec);
+  if (vfd == global_max_vfd) {
+    while (global_max_vfd >= 0 && !io_rec[global_max_vfd]) global_max_vfd--;
+  }
+  return -1;
+}
+
+int dgets_buffer(int vfd, const void *data, ssize_t len) {
+  if (len < 0) return 0;
+  myio_struct *rec = lookup(vfd);
+  if (!rec) panic(1, "dgets called on unsetup channel %d", vfd);
+
+  if (rec->segments > kMaxSegments) {
+    if (!rec->quiet)
+      syserr(rec->server,
+             "dgets_buffer: Too many read()s on channel [%d] without a newline -- shutting off "
+             "bad peer",
+             vfd);
+    rec->error = -1;
+    rec->clean = 0;
+    return -1;
+  }
+  if (rec->read_pos == rec->write_pos) {
+    rec->read_pos = rec->write_pos = 0;
+    rec->buffer[0] = 0;
+    rec->segments = 0;
+  } else if (rec->read_pos) {
+    unsigned unread = rec->write_pos - rec->read_pos;
+    memmove(rec->buffer, rec->buffer + rec->read_pos, unread);
+    rec->read_pos = 0;
+    rec->write_pos = unread;
+    rec->buffer[unread] = 0;
+    rec->segments = 1;
+  }
+  size_t size = static_cast<size_t>(len);
+  if (rec->write_pos + size > rec->buffer_size) {
+    size_t steps = (rec->write_pos + size - rec->buffer_size + kBufferStep - 1) / kBufferStep;
+    rec->buffer_size += static_cast<unsigned>(steps * kBufferStep);
+    new_realloc(&rec->buffer, rec->buffer_size + 2);
+  }
+  memcpy(rec->buffer + rec->write_pos, data, size);
+  rec->write_pos += static_cast<unsigned>(size);
+  rec->buffer[rec->write_pos] = 0;
+  rec->segments++;
+  rec->clean = 0;
+  return 0;
+}
+
+ssize_t dgets(int vfd, char *buf, size_t buflen, int buffer) {
+  if (!buflen) {
+    syserr(get_server_by_vfd(vfd),
+           "dgets: Destination buffer for vfd [%d] is zero length. This is surely a bug.", vfd);
+    return -1;
+  }
+  myio_struct *rec = lookup(vfd);
+  if (!rec) panic(1, "dgets called on unsetup vfd %d", vfd);
+  if (rec->error) {
+    if (!rec->quiet) syserr(rec->server, "dgets: fd [%d] must be closed", vfd);
+    return -1;
+  }
+
+  const char *start = rec->buffer + rec->read_pos;
+  size_t available = rec->write_pos - rec->read_pos;
+  bool line_mode = buffer == 0 || buffer == 1;
+  if (!available) {
+    rec->read_pos = rec->write_pos = 0;
+    rec->clean = 1;
+    if (line_mode) buf[0] = 0;
+    return 0;
+  }
+
+  ssize_t result = 0;
+  switch (buffer) {
+    case 1:
+    case 0: {
+      const char *newline = static_cast<const char *>(memchr(start, '\n', available));
+      if (!newline && buffer == 1) {
+        rec->clean = 1;
+        return 0;
+      }
+      size_t consumed = newline ? static_cast<size_t>(newline - start) + 1 : available;
+      size_t copied = consumed < buflen ? consumed : buflen;
+      memcpy(buf, start, copied);
+      if (consumed > copied) {
+        buf[copied - 1] = '\n';
+        trace("VFD [%d], Truncated (did [%ld], max [%ld])", vfd, static_cast<long>(consumed),
+              static_cast<long>(copied));
+      }
+      buf[copied] = 0;
+      rec->read_pos += static_cast<unsigned>(consumed);
+      result = buf[copied - 1] == '\n' ? static_cast<ssize_t>(copied) : 0;
+      break;
+    }
+    case -2:
+      if (available < buflen) {
+        yell("dgets: Wanted %ld bytes, have %ld bytes", static_cast<long>(buflen),
+             static_cast<long>(available));
+        rec->clean = 1;
+        return 0;
+      }
+      [[fallthrough]];
+    case -1: {
+      size_t copied = available < buflen ? available : buflen;
+      memcpy(buf, start, copied);
+      rec->read_pos += static_cast<unsigned>(copied);
+      result = static_cast<ssize_t>(copied);
+      break;
+    }
+    default:
+      panic(1, "dgets: vfd [%d] asked for unknown mode %d", vfd, buffer);
+  }
+  if (rec->read_pos == rec->write_pos) {
+    rec->read_pos = rec->write_pos = 0;
+    rec->clean = 1;
+  }
+  return result;
+}
+
+int do_wait(struct timeval *timeout) {
+  if (timeout) {
+    if (timeout->tv_sec || timeout->tv_usec) {
+      polls = 0;
+    } else {
+      // A timer is due; a loop that never waits means one is never run.
+      if (polls++ > kMaxZeroTimeouts) {
+        dump_timers();
+        panic(1, "Stuck in a polling loop. Help!");
+      }
+      return 0;
+    }
+  }
+  for (int vfd = 0; vfd <= global_max_vfd; vfd++)
+    if (io_rec[vfd] && !io_rec[vfd]->clean) return 1;
+  return kdoit(timeout);
+}
+
+void do_filedesc() {
+  DispatchScope scope;
+  for (int vfd = 0; vfd <= global_max_vfd; vfd++) {
+    // Looked up again after each call: the callback may close the descriptor.
+    while (myio_struct *rec = lookup(vfd)) {
+      if (rec->clean) break;
+      rec->callback(vfd);
+    }
+  }
+}
+
+void new_hold_fd(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec) return;
+  readables[vfd] = 0;
+  rec->held = 1;
+}
+
+void new_unhold_fd(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec) return;
+  readables[vfd] = 1;
+  rec->held = 0;
+}
+
+int get_pending_bytes(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  return rec ? static_cast<int>(rec->write_pos - rec->read_pos) : 0;
+}
+
+int get_server_by_vfd(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec) panic(1, "get_server_by_vfd(%d): vfd is not set up!", vfd);
+  return rec->server;
+}
+
+void my_sleep(double seconds) {
+  struct timespec ts = to_timespec(seconds);
+  ppoll(nullptr, 0, &ts, nullptr);
+}
+
+int my_isreadable(int vfd, double seconds) {
+  return wait_for_one(vfd, POLLIN, seconds);
+}
+int my_iswritable(int vfd, double seconds) {
+  return wait_for_one(vfd, POLLOUT, seconds);
+}

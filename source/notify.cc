@@ -1,0 +1,5 @@
+// Notify.
+#include "notify.h"
+
+// There is no notify list yet.
+void notify_systimer() {}

@@ -1,0 +1,74 @@
+// Numbers as text. Reading goes through a private "C" locale and writing through std::to_chars,
+// so the user's LC_NUMERIC never changes how a script sees a number.
+#include "numbers.h"
+
+#include <locale.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "vars.h"
+
+namespace {
+
+constexpr int kNumberBufferSize = 2049;
+
+locale_t c_locale() {
+  static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return locale;
+}
+
+// Writes the result of a to_chars call into buffer as a string; "" when it did not fit (which a
+// 2049-byte buffer and a double cannot cause).
+const char *terminated(char *buffer, std::to_chars_result result) {
+  if (result.ec != std::errc())
+    buffer[0] = '\0';
+  else
+    *result.ptr = '\0';
+  return buffer;
+}
+
+}  // namespace
+
+const char *intmaxtoa(intmax_t n) {
+  static char buffer[kNumberBufferSize];
+  return terminated(buffer, std::to_chars(buffer, buffer + sizeof buffer - 1, n));
+}
+
+const char *ftoa(double x) {
+  static char buffer[kNumberBufferSize];
+  char *last = buffer + sizeof buffer - 1;
+  if (get_int_var(FLOATING_POINT_MATH_VAR)) {
+    int precision = get_int_var(FLOATING_POINT_PRECISION_VAR);
+    return terminated(buffer,
+                      std::to_chars(buffer, last, x, std::chars_format::general, precision));
+  }
+  return terminated(buffer,
+                    std::to_chars(buffer, last, std::trunc(x), std::chars_format::fixed, 0));
+}
+
+long parse_number(char **str) {
+  char *end = nullptr;
+  long value = strtol(*str, &end, 10);
+  if (end == *str) return -1;
+  *str = end;
+  return value;
+}
+
+long my_atol(const char *str) {
+  if (!str) return 0;
+  return strtol(str, nullptr, 0);
+}
+
+int check_val(const char *str) {
+  if (!str || !*str) return 0;
+  char *end = nullptr;
+  errno = 0;
+  double value = strtod_l(str, &end, c_locale());
+  if (end == str) return 1;
+  if (errno == ERANGE || !std::isfinite(value)) return 1;
+  if (*end) return 1;
+  return value != 0.0;
+}

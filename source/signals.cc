@@ -1,0 +1,144 @@
+// Signal handling: one counting handler for every signal, and the deferred run of the functions
+// registered for them.
+#include "signals.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kSignalSlots = 64;
+
+// The handler may interrupt the engine thread anywhere (or run on the front-end thread), so all it
+// shares with the engine must be lock-free atomics; anything else would not be safe to touch there.
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<sigfunc>::is_always_lock_free);
+
+std::atomic<sigfunc> signal_handlers[kSignalSlots];
+// Deliveries of a signal with a registered function that signals_run_pending has not run yet.
+std::atomic<int> pending_calls[kSignalSlots];
+std::atomic<int> wake_read{-1};
+std::atomic<int> wake_write{-1};
+
+// Resuming after one of these re-runs the faulting instruction, so its work cannot wait.
+bool is_fault_signal(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE;
+}
+
+void signal_handler(int sig) {
+  int saved_errno = errno;
+  signals_caught[0].store(1);
+  signals_caught[sig].fetch_add(1);
+  sigfunc registered = signal_handlers[sig].load();
+  if (is_fault_signal(sig)) {
+    if (registered != nullptr) registered(sig);
+    // The signal stays blocked until this handler returns; then the default action (or, for a
+    // real fault, the repeated fault) ends the process instead of spinning in this handler.
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+    errno = saved_errno;
+    return;
+  }
+  if (registered != nullptr) pending_calls[sig].fetch_add(1);
+  int fd = wake_write.load();
+  if (fd >= 0) {
+    char byte = static_cast<char>(sig);
+    // A full pipe already wakes the wait; the byte is not needed then.
+    ssize_t ignored = write(fd, &byte, 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+// Installs handler for sig with the signal itself masked while it runs. Interrupted calls restart,
+// except after SIGINT and SIGALRM, whose whole point is to break the main loop's wait.
+// Returns the previous handler, SIG_ERR when the signal cannot be caught. Requires: 1 <= sig <= 63.
+sigfunc reset_one_signal(int sig, sigfunc handler) {
+  signal_handlers[sig].store(nullptr);
+  pending_calls[sig].store(0);
+  struct sigaction action = {};
+  struct sigaction previous = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, sig);
+  action.sa_flags = (sig == SIGINT || sig == SIGALRM) ? 0 : SA_RESTART;
+  if (sigaction(sig, &action, &previous) < 0) return SIG_ERR;
+  return previous.sa_handler;
+}
+
+void open_wake_pipe() {
+  if (wake_read.load() >= 0) return;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) < 0) return;
+  wake_read.store(fds[0]);
+  wake_write.store(fds[1]);
+}
+
+void change_blocked(int how, int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(how, &set, nullptr);
+}
+
+}  // namespace
+
+std::atomic<int> signals_caught[64];
+
+int init_signals() {
+  open_wake_pipe();
+  int result = 0;
+  for (auto &count : signals_caught) count.store(0);
+  for (int sig = 1; sig < kSignalSlots; sig++) {
+    if (reset_one_signal(sig, signal_handler) == SIG_ERR) result = -1;
+  }
+  return result;
+}
+
+sigfunc my_signal(int sig, sigfunc handler) {
+  if (sig < 1 || sig >= kSignalSlots) return nullptr;
+  sigfunc previous = signal_handlers[sig].load();
+  if (handler == SIG_DFL || handler == SIG_IGN) {
+    reset_one_signal(sig, handler);
+  } else {
+    reset_one_signal(sig, signal_handler);
+    signal_handlers[sig].store(handler);
+  }
+  return previous;
+}
+
+void block_signal(int sig) {
+  change_blocked(SIG_BLOCK, sig);
+}
+
+void unblock_signal(int sig) {
+  change_blocked(SIG_UNBLOCK, sig);
+}
+
+void signals_run_pending() {
+  int fd = wake_read.load();
+  if (fd >= 0) {
+    char buffer[256];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+  }
+  for (int sig = 1; sig < kSignalSlots; sig++) {
+    for (int calls = pending_calls[sig].exchange(0); calls > 0; calls--) {
+      // Looked up again each time: a function may change the registration it runs under.
+      sigfunc registered = signal_handlers[sig].load();
+      if (registered == nullptr) break;
+      registered(sig);
+    }
+  }
+}
+
+int signals_wake_fd() {
+  return wake_read.load();
+}

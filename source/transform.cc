@@ -1,0 +1,5 @@
+// String transforms.
+#include "transform.h"
+
+// The transform table is not built yet.
+void init_transforms() {}

@@ -1,0 +1,94 @@
+// The engine-side glue of the front end.
+#include "pmglue.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "irc.h"
+#include "newio.h"
+#include "pmstart.h"
+#include "pmterm.h"
+#include "pmwinproc.h"
+#include "screen.h"
+
+my_term vntl_term = {0, 0};
+std::atomic<int> pm_key_wr{-1};
+std::atomic<int> pm_wake_wr{-1};
+std::atomic<int> pm_last_click_line{-1};
+std::atomic<int> pm_last_click_col{-1};
+std::atomic<int> pm_last_click_btn{0};
+
+namespace {
+
+constexpr size_t kWakeRead = 64;
+constexpr char kWakeResize = 'R';
+constexpr char kWakeQuit = 'Q';
+
+bool write_wake(char byte) {
+  int fd = pm_wake_wr.load();
+  if (fd < 0) return false;
+  ssize_t n;
+  do n = write(fd, &byte, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+}  // namespace
+
+void pm_set_term_size(int cols, int rows) {
+  vntl_term.TI_cols = cols;
+  vntl_term.TI_lines = rows;
+}
+
+void pm_request_resize() {
+  need_redraw = 1;
+  write_wake(kWakeResize);
+}
+
+void pm_wake_drain(int fd) {
+  char buf[kWakeRead + 1];
+  ssize_t got = dgets(fd, buf, kWakeRead, -1);
+  if (got > 0 && std::memchr(buf, kWakeQuit, static_cast<size_t>(got))) irc_exit(1, nullptr);
+}
+
+void pm_click(int line, int col, int button) {
+  pm_last_click_line = line;
+  pm_last_click_col = col;
+  pm_last_click_btn = button;
+}
+
+int pm_quit() {
+  return write_wake(kWakeQuit) ? 0 : -1;
+}
+
+void pm_set_titlebar(const char *title) {
+  if (!title) return;
+  {
+    std::lock_guard lock(pm_pending_lock);
+    std::snprintf(pm_pending_title, sizeof pm_pending_title, "%s", title);
+  }
+  if (the_screen.hwndClient) WinPostMsg(the_screen.hwndClient, kPmMsgTitle, 0, 0);
+}
+
+int pm_request_menu(const char *name) {
+  if (!name || !std::getenv("VNTL_MENU")) return 0;
+  {
+    std::lock_guard lock(pm_pending_lock);
+    std::snprintf(pm_pending_menu, sizeof pm_pending_menu, "%s", name);
+  }
+  return the_screen.hwndClient && WinPostMsg(the_screen.hwndClient, kPmMsgMenu, 0, 0) ? 1 : 0;
+}
+
+int tputs_x(const char *s) {
+  if (!s) return 0;
+  for (; *s; s++) putchar_x(static_cast<unsigned char>(*s));
+  return 0;
+}
+
+void term_pause(unsigned int, unsigned char *) {}
+
+void set_automargin_override(builtin_variable *) {}

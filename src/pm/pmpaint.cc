@@ -1,0 +1,209 @@
+// Painting the cell grid: runs, the caret, the margins and the off-screen buffer.
+#include "pmpaint.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pmfont.h"
+
+namespace {
+
+constexpr LONG kStatusBack = 0xC0C0C0;
+constexpr LONG kStatusText = 0x000000;
+constexpr LONG kCaret = 0xFFFFFF;
+constexpr size_t kRunUnits = 1021;  // a run ends once its text passes this many UTF-16 units
+
+// What makes two cells paint alike.
+struct RunKey {
+  int fg, bg;
+  bool underline;
+  bool operator==(const RunKey &) const = default;
+};
+
+RunKey key_of(const PmCell &cell) {
+  if (cell.attr & kAttrStatus) return RunKey{0, 7, false};
+  int fg = cell.fg & 15, bg = cell.bg & 15;
+  if ((cell.attr & kAttrBold) && fg < 8) fg += 8;
+  if (cell.attr & kAttrReverse) std::swap(fg, bg);
+  return RunKey{fg, bg, (cell.attr & kAttrUnderline) != 0};
+}
+
+// Appends a code point as UTF-16 units, each as two little-endian bytes (code page 1200).
+void append_utf16(std::vector<char> &text, uint32_t cp) {
+  auto unit = [&text](uint32_t u) {
+    text.push_back(static_cast<char>(u & 0xFF));
+    text.push_back(static_cast<char>((u >> 8) & 0xFF));
+  };
+  if (cp == 0) cp = ' ';
+  if (cp <= 0xFFFF) {
+    unit(cp);
+  } else {
+    unit(0xD800 + ((cp - 0x10000) >> 10));
+    unit(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+LONG band_bottom(const PmTerm *t, int row) {
+  return (t->rows - 1 - row) * t->cyCell;
+}
+
+void draw_row(PmTerm *t, int row) {
+  const PmCell *cells = t->grid + static_cast<size_t>(row) * t->cols;
+  LONG bottom = band_bottom(t, row);
+  int col = 0;
+  while (col < t->cols) {
+    if (cells[col].attr & kAttrWideRight) {
+      col++;
+      continue;
+    }
+    const PmCell &first = cells[col];
+    RunKey key = key_of(first);
+    int start = col;
+    std::vector<char> text;
+    append_utf16(text, cells[col++].cp);
+    while (col < t->cols) {
+      if (cells[col].attr & kAttrWideRight) {
+        col++;
+        continue;
+      }
+      if (text.size() / 2 > kRunUnits || !(key_of(cells[col]) == key)) break;
+      append_utf16(text, cells[col++].cp);
+    }
+    bool status = first.attr & kAttrStatus;
+    LONG fg = status ? kStatusText : static_cast<LONG>(pm_palette[key.fg]);
+    LONG bg = status ? kStatusBack : static_cast<LONG>(pm_palette[key.bg]);
+    RECTL rect{start * t->cxCell, bottom, col * t->cxCell, bottom + t->cyCell};
+    WinFillRect(t->hps, &rect, bg);
+    GpiSetColor(t->hps, fg);
+    GpiSetBackColor(t->hps, bg);
+    POINTL at{rect.xLeft, bottom + t->cyDesc};
+    if (!text.empty()) GpiCharStringAt(t->hps, &at, static_cast<LONG>(text.size()), text.data());
+    if (key.underline) {
+      POINTL from{rect.xLeft, bottom + 1}, to{rect.xRight - 1, bottom + 1};
+      GpiMove(t->hps, &from);
+      GpiLine(t->hps, &to);
+    }
+  }
+}
+
+// The palette index a cell shows as its background, which is the caret's text colour.
+int displayed_background(const PmCell &cell) {
+  if (cell.attr & kAttrStatus) return 7;
+  if (cell.attr & kAttrReverse) {
+    int fg = cell.fg & 15;
+    return (cell.attr & kAttrBold) && fg < 8 ? fg + 8 : fg;
+  }
+  return cell.bg & 15;
+}
+
+void draw_caret(PmTerm *t, const RECTL &area) {
+  if (!pm_caret_on.load() || t->curx < 0 || t->curx >= t->cols || t->cury < 0 || t->cury >= t->rows)
+    return;
+  LONG bottom = band_bottom(t, t->cury);
+  if (!(bottom < area.yTop && bottom + t->cyCell > area.yBottom)) return;
+  RECTL cell_rect{t->curx * t->cxCell, bottom, (t->curx + 1) * t->cxCell, bottom + t->cyCell};
+  WinFillRect(t->hps, &cell_rect, kCaret);
+  const PmCell &cell = t->grid[static_cast<size_t>(t->cury) * t->cols + t->curx];
+  if (cell.cp == 0 || cell.cp == ' ') return;
+  std::vector<char> text;
+  append_utf16(text, cell.cp);
+  GpiSetColor(t->hps, static_cast<LONG>(pm_palette[displayed_background(cell)]));
+  GpiSetBackColor(t->hps, kCaret);
+  POINTL at{cell_rect.xLeft, bottom + t->cyDesc};
+  GpiCharStringAt(t->hps, &at, static_cast<LONG>(text.size()), text.data());
+}
+
+void release_buffer(PmTerm *t) {
+  if (t->hpsMem) {
+    GpiSetBitmap(t->hpsMem, 0);
+    if (t->hbm) GpiDeleteBitmap(t->hbm);
+    GpiDestroyPS(t->hpsMem);
+  }
+  if (t->hdcMem) DevCloseDC(t->hdcMem);
+  t->hbm = t->hpsMem = t->hdcMem = 0;
+  t->bufW = t->bufH = 0;
+}
+
+// Requires: pm_grid_lock held (the grid size is read).
+void make_buffer_locked(PmTerm *t) {
+  if (t->nobuffer || !t->hab) return;
+  LONG width = t->cols * t->cxCell, height = t->rows * t->cyCell;
+  if (width <= 0 || height <= 0) return;
+  if (t->hpsMem && t->bufW == width && t->bufH == height) return;
+  release_buffer(t);
+  DEVOPENSTRUC dop{nullptr, "DISPLAY", {}};
+  HDC hdc = DevOpenDC(t->hab, OD_MEMORY, "*", 5, &dop, 0);
+  if (!hdc) return;
+  SIZEL size{0, 0};
+  HPS hps = GpiCreatePS(t->hab, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  if (!hps) {
+    DevCloseDC(hdc);
+    return;
+  }
+  BITMAPINFOHEADER2 header{};
+  header.cbFix = sizeof header;
+  header.cx = static_cast<ULONG>(width);
+  header.cy = static_cast<ULONG>(height);
+  header.cPlanes = 1;
+  header.cBitCount = 24;
+  HBITMAP hbm = GpiCreateBitmap(hps, &header, 0, nullptr, nullptr);
+  if (!hbm) {
+    GpiDestroyPS(hps);
+    DevCloseDC(hdc);
+    return;
+  }
+  GpiSetBitmap(hps, hbm);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  pm_apply_font(t, hps);
+  GpiSetCp(hps, 1200);
+  t->hdcMem = hdc;
+  t->hpsMem = hps;
+  t->hbm = hbm;
+  t->bufW = width;
+  t->bufH = height;
+}
+
+}  // namespace
+
+void pm_make_buffer(PmTerm *t) {
+  std::lock_guard lock(pm_grid_lock);
+  make_buffer_locked(t);
+}
+
+void pm_paint(const RECTL *rect) {
+  std::lock_guard lock(pm_grid_lock);
+  PmTerm *t = pm_active.load();
+  if (!t || !t->grid || !t->hps || !rect) return;
+  make_buffer_locked(t);
+  const RECTL &area = *rect;
+  HPS window_ps = t->hps;
+  LONG width = t->cols * t->cxCell, height = t->rows * t->cyCell;
+  bool offscreen = t->hpsMem && t->bufW == width && t->bufH == height;
+  if (offscreen) t->hps = t->hpsMem;
+  GpiSetCp(t->hps, 1200);
+  for (int row = 0; row < t->rows; row++) {
+    LONG bottom = band_bottom(t, row);
+    if (bottom < area.yTop && bottom + t->cyCell > area.yBottom) {
+      draw_row(t, row);
+      t->dirty[row] = 0;
+    }
+  }
+  // The strips outside the grid go straight to the window: an off-screen bitmap is only as large
+  // as the grid, so filling them there would leave them unpainted.
+  if (area.xRight > width) {
+    RECTL right{width, area.yBottom, area.xRight, area.yTop};
+    WinFillRect(window_ps, &right, 0);
+  }
+  if (area.yTop > height) {
+    RECTL top{area.xLeft, height, std::min(area.xRight, width), area.yTop};
+    WinFillRect(window_ps, &top, 0);
+  }
+  draw_caret(t, area);
+  if (offscreen) {
+    POINTL points[3] = {{area.xLeft, area.yBottom},
+                        {std::min(area.xRight, t->bufW), std::min(area.yTop, t->bufH)},
+                        {area.xLeft, area.yBottom}};
+    GpiBitBlt(window_ps, t->hpsMem, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+    t->hps = window_ps;
+  }
+}

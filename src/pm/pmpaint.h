@@ -1,0 +1,23 @@
+// pmpaint.h: painting the cell grid into the window. Rows are drawn whole as runs of equally
+// coloured cells (one fill and one text call per run), the caret on top, into an off-screen
+// bitmap that is then copied to the window in one go, so that repaints do not flicker.
+//
+// What is on the grid is pmterm.h's; when to paint is the window procedure's (pmwinproc.h).
+//
+// Front-end thread only. Painting holds pm_grid_lock while it reads the grid.
+#ifndef ZELK_PMPAINT_H
+#define ZELK_PMPAINT_H
+
+#include "pmterm.h"
+#include "pmwin.h"
+
+// Creates (or re-creates, when the grid's pixel size changed) the off-screen bitmap with its
+// device context and presentation space. Does nothing with VNTL_NOBUFFER or when a step fails:
+// painting then goes straight to the window.
+void pm_make_buffer(PmTerm *t);
+
+// Paints the part of the window inside *rect (window coordinates) and clears the dirty flags of
+// the rows it drew. Does nothing without a terminal, a grid or a presentation space.
+void pm_paint(const RECTL *rect);
+
+#endif

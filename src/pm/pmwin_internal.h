@@ -1,0 +1,52 @@
+// pmwin_internal.h: what the files of the in-memory window-system layer share among themselves:
+// the one lock over the layer's tables, pixel surfaces, and the window lookups that drawing needs.
+// Nothing above the layer includes this header.
+//
+// Threads: every function here requires pmw_mutex() to be held by the caller.
+#ifndef ZELK_PMWIN_INTERNAL_H
+#define ZELK_PMWIN_INTERNAL_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pmwin.h"
+
+// A 24-bit picture: pixel (x, y) at y * cx + x, y counted upwards from the bottom edge.
+struct PmSurface {
+  LONG cx = 0;
+  LONG cy = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+
+  PmSurface(LONG width, LONG height)
+      : cx(width), cy(height), pixels(static_cast<size_t>(width) * height, 0) {}
+  bool contains(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < cx && y < cy; }
+  uint32_t &at(LONG x, LONG y) { return pixels[static_cast<size_t>(y) * cx + x]; }
+};
+
+// Guards every table of the layer (anchor blocks, queues, windows, presentation spaces, surfaces).
+std::mutex &pmw_mutex();
+
+// The client surface of a window; null for an unknown window.
+std::shared_ptr<PmSurface> pmw_window_surface(HWND hwnd);
+
+// Records an error code for the calling thread (read back by WinGetLastError).
+void pmw_set_error(ULONG code);
+
+// Sent to a frame by the test driver so that a size change happens on the window's own thread.
+inline constexpr ULONG kPmwSetSize = 0x0FF0;
+
+// True when the queue that owns hwnd has nothing left to do: no posted message, no window waiting
+// to be painted, and its thread blocked in WinGetMsg.
+bool pmw_queue_idle(HWND hwnd);
+// Notified whenever a queue's thread starts waiting.
+std::condition_variable &pmw_idle_cv();
+// The text of a window's title; empty for an unknown window.
+std::string pmw_window_title(HWND hwnd);
+// How often WinAlarm has sounded.
+int pmw_alarm_count();
+
+#endif

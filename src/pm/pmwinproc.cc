@@ -1,0 +1,245 @@
+// The window procedure and the key translation.
+#include "pmwinproc.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "pmglue.h"
+#include "pmpaint.h"
+#include "pmstart.h"
+#include "pmterm.h"
+#include "vlmenu.h"
+
+namespace {
+
+struct VirtualKey {
+  USHORT vk;
+  const char *bytes;
+};
+
+// Up and Down are the input line's history keys (Ctrl-P, Ctrl-N); the rest are VT keys.
+// clang-format off
+constexpr VirtualKey kVirtualKeys[] = {
+  {VK_BACKSPACE, "\x7F"},    {VK_TAB, "\x09"},
+  {VK_NEWLINE, "\x0D"},      {VK_ENTER, "\x0D"},
+  {VK_ESC, "\x1B"},
+  {VK_PAGEUP, "\x1B[5~"},    {VK_PAGEDOWN, "\x1B[6~"},
+  {VK_END, "\x1B[4~"},       {VK_HOME, "\x1B[1~"},
+  {VK_LEFT, "\x1B[D"},       {VK_RIGHT, "\x1B[C"},
+  {VK_UP, "\x10"},           {VK_DOWN, "\x0E"},
+  {VK_INSERT, "\x1B[2~"},    {VK_DELETE, "\x1B[3~"},
+};
+// clang-format on
+
+size_t put_utf8(uint32_t u, char out[4]) {
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (u >> 6));
+    out[1] = static_cast<char>(0x80 | (u & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (u >> 12));
+  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (u & 0x3F));
+  return 3;
+}
+
+// One byte of the keyboard's code page as a 16-bit unit; false when it does not convert.
+bool code_page_to_ucs(unsigned char byte, UniChar *unit) {
+  if (!pm_kbd_uconv) return false;
+  unsigned char in[1] = {byte};
+  void *in_cursor = in;
+  size_t in_left = 1;
+  UniChar out[2];
+  UniChar *out_cursor = out;
+  size_t out_left = 2, substitutions = 0;
+  if (UniUconvToUcs(pm_kbd_uconv, &in_cursor, &in_left, &out_cursor, &out_left, &substitutions) !=
+          ULS_SUCCESS ||
+      out_cursor == out)
+    return false;
+  *unit = out[0];
+  return true;
+}
+
+// Writes all of data to the descriptor; false when it failed.
+bool write_all(int fd, const char *data, size_t len) {
+  while (len > 0) {
+    ssize_t n = write(fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void on_char(MPARAM mp1, MPARAM mp2) {
+  char bytes[4];
+  size_t len = pm_key_bytes(SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), bytes);
+  int fd = pm_key_wr.load();
+  // One write per key, so that a key's sequence is never split by another writer.
+  if (len > 0 && fd >= 0) write_all(fd, bytes, len);
+}
+
+void on_command(MPARAM mp1) {
+  const char *command = vlmenu_command_for_id(SHORT1FROMMP(mp1));
+  int fd = pm_key_wr.load();
+  if (!command || !*command || fd < 0) return;
+  if (write_all(fd, command, std::strlen(command))) write_all(fd, "\r", 1);
+}
+
+void on_size(HWND hwnd) {
+  if (pm_ready.load()) {
+    pm_request_resize();
+  } else if (pm_active.load()) {
+    term_resize();
+    WinInvalidateRect(hwnd, nullptr, kFalse);
+  }
+}
+
+void on_paint(HWND hwnd) {
+  RECTL area;
+  HPS hps = WinBeginPaint(hwnd, the_screen.hps, &area);
+  if (pm_active.load()) pm_paint(&area);
+  WinEndPaint(hps);
+}
+
+void on_caret_timer(HWND hwnd) {
+  PmTerm *t = pm_active.load();
+  if (!t) return;
+  pm_caret_on = !pm_caret_on.load();
+  RECTL cell;
+  {
+    std::lock_guard lock(pm_grid_lock);
+    if (t->cxCell <= 0 || t->cyCell <= 0 || t->curx < 0 || t->curx >= t->cols || t->cury < 0 ||
+        t->cury >= t->rows)
+      return;
+    cell = RECTL{t->curx * t->cxCell, (t->rows - 1 - t->cury) * t->cyCell,
+                 (t->curx + 1) * t->cxCell, (t->rows - t->cury) * t->cyCell};
+  }
+  WinInvalidateRect(hwnd, &cell, kFalse);
+}
+
+// The grid is anchored at the bottom of the window, so a click above it gives line -1.
+void on_click(MPARAM mp1) {
+  PmTerm *t = pm_active.load();
+  if (!pm_ready.load() || !t) return;
+  int x = SHORT1FROMMP(mp1), y = SHORT2FROMMP(mp1);
+  int line, col;
+  {
+    std::lock_guard lock(pm_grid_lock);
+    col = t->cxCell ? x / t->cxCell : 0;
+    line = t->cyCell ? t->rows - 1 - y / t->cyCell : 0;
+  }
+  pm_click(line, col, 1);
+}
+
+void on_refresh(HWND hwnd) {
+  pm_refresh_pending = 0;
+  PmTerm *t = pm_active.load();
+  if (!t) return;
+  RECTL window;
+  WinQueryWindowRect(hwnd, &window);
+  std::vector<RECTL> bands;
+  bool whole = false;
+  {
+    std::lock_guard lock(pm_grid_lock);
+    whole = !t->dirty || t->cxCell <= 0 || t->cyCell <= 0;
+    for (int row = 0; !whole && row < t->rows; row++) {
+      LONG bottom = (t->rows - 1 - row) * t->cyCell;
+      if (t->dirty[row]) bands.push_back(RECTL{0, bottom, window.xRight, bottom + t->cyCell});
+    }
+  }
+  // The flags are cleared by the painter, when the rows are drawn.
+  if (whole) WinInvalidateRect(hwnd, nullptr, kFalse);
+  for (const RECTL &band : bands) WinInvalidateRect(hwnd, &band, kFalse);
+}
+
+}  // namespace
+
+size_t pm_key_bytes(USHORT flags, USHORT ch, USHORT vk, char out[4]) {
+  if (flags & KC_KEYUP) return 0;
+  if (flags & KC_VIRTUALKEY) {
+    for (const VirtualKey &key : kVirtualKeys) {
+      if (key.vk == vk) {
+        size_t len = std::strlen(key.bytes);
+        std::memcpy(out, key.bytes, len);
+        return len;
+      }
+    }
+  }
+  if ((flags & KC_ALT) && ch >= '0' && ch <= '9') return 0;
+  if (flags & KC_CTRL) {
+    if (ch >= 'a' && ch <= 'z') {
+      out[0] = static_cast<char>(ch - 0x60);
+      return 1;
+    }
+    if (ch >= 'A' && ch <= 'Z') {
+      out[0] = static_cast<char>(ch - 0x40);
+      return 1;
+    }
+  }
+  if (flags & KC_CHAR) {
+    unsigned char byte = static_cast<unsigned char>(ch & 0xFF);
+    UniChar unit;
+    // Without a converter the byte is taken as Latin-1.
+    return put_utf8(code_page_to_ucs(byte, &unit) ? unit : byte, out);
+  }
+  return 0;
+}
+
+MRESULT pm_winproc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_DESTROY:
+      WinPostQueueMsg(0, WM_QUIT, 0, 0);
+      return 0;
+    case WM_SIZE:
+      on_size(hwnd);
+      return 0;
+    case WM_COMMAND:
+      on_command(mp1);
+      return 0;
+    case WM_PAINT:
+      on_paint(hwnd);
+      return 0;
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) == kCaretTimerId) on_caret_timer(hwnd);
+      return 0;
+    case WM_CLOSE:
+      // The engine ends the client on its own thread; without an engine to ask, the loop ends.
+      if (pm_quit() != 0) WinPostQueueMsg(0, WM_QUIT, 0, 0);
+      return 0;
+    case WM_BUTTON1UP:
+    case WM_BUTTON1DBLCLK:
+      on_click(mp1);
+      return 0;
+    case WM_CHAR:
+      if (pm_ready.load()) on_char(mp1, mp2);
+      return 0;
+    case 0x0424:
+      return 0;
+    case kPmMsgRefresh:
+      on_refresh(hwnd);
+      return 0;
+    case kPmMsgMenu:
+      if (pm_active.load()) {
+        std::lock_guard lock(pm_pending_lock);
+        vlmenu_build_frame(the_screen.hwndFrame, pm_pending_menu);
+      }
+      return 0;
+    case kPmMsgTitle:
+      if (pm_active.load() && the_screen.hwndFrame) {
+        std::lock_guard lock(pm_pending_lock);
+        WinSetWindowText(the_screen.hwndFrame, pm_pending_title);
+      }
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
