@@ -45,4 +45,13 @@ void destroy_arglist(ArgListT **arglist);
 // frees with new_free, or null when there is nothing to show (no parameters and no flag).
 char *print_arglist(const ArgListT *arglist);
 
+// ---- Seams --------------------------------------------------------------------------------------
+
+// What binding reaches outside this module: the expansion of defaults (expand_alias, expand.h).
+// Tests put a stand-in here to see which $* a default is expanded against.
+struct ArglistOutside {
+  char *(*expand)(const char *text, const char *args);
+};
+extern ArglistOutside arglist_outside;
+
 #endif

@@ -51,6 +51,9 @@ extern int system_exception;         // non-zero asks the interpreter to abandon
 extern int current_numeric;
 extern char *cut_buffer;
 extern char *last_notify_nick;
+// The mangle mask (display_line.h) applied to every line sent to a server; set by SET
+// MANGLE_OUTBOUND. 0 = no mangling.
+extern int outbound_line_mangler;
 
 // ---- Entry points -------------------------------------------------------------------------------
 

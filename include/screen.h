@@ -14,6 +14,14 @@ extern int main_screen;
 // read by the other.
 extern volatile int need_redraw;
 
+// The mangle mask (display_line.h) every display line is normalised with; SET MANGLE_DISPLAY sets
+// it.
+extern int display_line_mangler;
+
+// Routes one finished output line to its window (by the innermost output context) and shows it.
+// With no window yet, the line and a newline go to standard output. The text is not kept.
+void add_to_screen(const char *text);
+
 // Creates a screen with its channels to the front end; returns its number, or -1 on failure.
 int create_new_screen();
 

@@ -20,8 +20,17 @@ extern int parsing_server_index;
 
 // Non-zero when a server with that refnum exists.
 int is_server_valid(int server);
+// Non-zero when the server has completed registration (it may be sent commands).
+int is_server_registered(int server);
 // The refnum of the server that a description or refnum text names; -2 when none matches.
 int str_to_servref(const char *text);
+
+// Sends the formatted line to the current server (from_server; the primary server when it is -2),
+// with payload (when not null) appended as the trailing parameter after " :". Nothing is sent to a
+// server that does not exist.
+void send_to_server(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void send_to_server_with_payload(const char *payload, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Adds the servers of a blank-separated list of server descriptions (group null or a group name).
 void add_servers(const char *descriptions, const char *group);

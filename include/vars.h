@@ -307,6 +307,18 @@ void update_all_status_wrapper(builtin_variable *value);
 // Refuses any text but SCREEN, XTERM or TMUX (any case), saying so and leaving the variable unset.
 void set_paneld_type(builtin_variable *value);
 
+// Apply the variable's mangle keywords (parse_mangle) to the current bits of its mask, store the
+// result there and replace the text with the canonical names of the bits set ("" for none; an
+// unset variable gives the mask 0). The masks: display_line_mangler (screen.h),
+// inbound_line_mangler (parse.h), logfile_line_mangler (sessionlog.h), outbound_line_mangler
+// (irc.h).
+void set_mangle_display(builtin_variable *value);
+void set_mangle_inbound(builtin_variable *value);
+void set_mangle_logfiles(builtin_variable *value);
+void set_mangle_outbound(builtin_variable *value);
+// Gives every window the new INDENT value.
+void set_indent(builtin_variable *value);
+
 // ---- Seams --------------------------------------------------------------------------------------
 
 // What SET reaches outside this module: the ON hooks (do_hook) and the runner of a variable's user

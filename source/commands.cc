@@ -1,5 +1,256 @@
-// The built-in command table.
+// The built-in command table and the commands that only pass a line on to the server.
 #include "commands.h"
 
-// The command table is not built yet.
-void init_commands() {}
+#include <cstring>
+
+#include "alloc.h"
+#include "control.h"
+#include "debuglog.h"
+#include "hook.h"
+#include "load.h"
+#include "output.h"
+#include "queue.h"
+#include "recode.h"
+#include "runtime_stack.h"
+#include "server.h"
+#include "statement.h"
+#include "symbol_table.h"
+#include "timer.h"
+#include "vars.h"
+#include "window.h"
+#include "words.h"
+#include "xdebug.h"
+
+CommandsOutside commands_outside = {send_to_server, send_to_server_with_payload};
+
+namespace {
+
+constexpr int kHookUnknownCommand = 1092;
+
+// The rows whose commands are not there yet answer as a word that names no command does, so a
+// script cannot tell a missing command from a silent success.
+void unbuilt_command(const char *command, char *args, const char *) {
+  const char *text = args ? args : "";
+  if (get_int_var(DISPATCH_UNKNOWN_COMMANDS_VAR)) {
+    commands_outside.send("%s %s", command, text);
+    return;
+  }
+  if (do_hook(kHookUnknownCommand, "%s%s %s", "", command, text))
+    say("Unknown command: %s", command);
+}
+
+struct IrcCommand {
+  const char *name;
+  BuiltinCommand handler;
+};
+
+// In ASCII order of the names; the end row keeps the do-nothing handler.
+// clang-format off
+const IrcCommand irc_command[] = {
+    {"", unbuilt_command},
+    {"#", commentcmd},
+    {":", commentcmd},
+    {"ABORT", unbuilt_command},
+    {"ADMIN", send_comm},
+    {"ALIAS", unbuilt_command},
+    {"ASSIGN", unbuilt_command},
+    {"AWAY", unbuilt_command},
+    {"BEEP", unbuilt_command},
+    {"BIND", unbuilt_command},
+    {"BLESS", unbuilt_command},
+    {"BOTMODE", unbuilt_command},
+    {"BREAK", breakcmd},
+    {"CALL", unbuilt_command},
+    {"CD", unbuilt_command},
+    {"CHANNEL", unbuilt_command},
+    {"CLEAR", unbuilt_command},
+    {"COMMENT", commentcmd},
+    {"CONNECT", send_comm},
+    {"CONTINUE", continuecmd},
+    {"CTCP", unbuilt_command},
+    {"DEBUGLOG", debuglogcmd},
+    {"DEFER", defercmd},
+    {"DEOP", unbuilt_command},
+    {"DESCRIBE", unbuilt_command},
+    {"DIE", send_comm},
+    {"DISCONNECT", unbuilt_command},
+    {"DO", docmd},
+    {"DUMP", unbuilt_command},
+    {"ECHO", unbuilt_command},
+    {"ENCODING", unbuilt_command},
+    {"ENCRYPT", unbuilt_command},
+    {"EVAL", evalcmd},
+    {"EXEC", unbuilt_command},
+    {"EXIT", unbuilt_command},
+    {"FE", fe},
+    {"FEC", fe},
+    {"FLUSH", unbuilt_command},
+    {"FOR", forcmd},
+    {"FOREACH", foreach},
+    {"HOOK", unbuilt_command},
+    {"HOSTNAME", unbuilt_command},
+    {"IF", ifcmd},
+    {"IGNORE", unbuilt_command},
+    {"INFO", unbuilt_command},
+    {"INPUT", unbuilt_command},
+    {"INPUT_CHAR", unbuilt_command},
+    {"INVITE", unbuilt_command},
+    {"ISON", unbuilt_command},
+    {"JOIN", unbuilt_command},
+    {"KICK", unbuilt_command},
+    {"KILL", send_2comm},
+    {"KNOCK", send_channel_com},
+    {"LASTLOG", unbuilt_command},
+    {"LICENSE", unbuilt_command},
+    {"LINKS", send_comm},
+    {"LIST", unbuilt_command},
+    {"LOAD", load},
+    {"LOCAL", localcmd},
+    {"LOG", unbuilt_command},
+    {"LUSERS", send_comm},
+    {"MAP", send_comm},
+    {"ME", unbuilt_command},
+    {"MESG", extern_write},
+    {"MODE", send_channel_com},
+    {"MOTD", send_comm},
+    {"MSG", unbuilt_command},
+    {"NAMES", unbuilt_command},
+    {"NICK", unbuilt_command},
+    {"NOTE", send_comm},
+    {"NOTICE", unbuilt_command},
+    {"NOTIFY", unbuilt_command},
+    {"ON", oncmd},
+    {"OPER", unbuilt_command},
+    {"PACKAGE", packagecmd},
+    {"PARSEKEY", unbuilt_command},
+    {"PART", send_2comm},
+    {"PAUSE", unbuilt_command},
+    {"PING", unbuilt_command},
+    {"POP", unbuilt_command},
+    {"PRETEND", unbuilt_command},
+    {"PUSH", unbuilt_command},
+    {"QUERY", unbuilt_command},
+    {"QUEUE", queuecmd},
+    {"QUIT", unbuilt_command},
+    {"QUOTE", unbuilt_command},
+    {"RBIND", unbuilt_command},
+    {"RECONNECT", unbuilt_command},
+    {"REDIRECT", unbuilt_command},
+    {"REHASH", send_comm},
+    {"REPEAT", repeatcmd},
+    {"RESTART", send_comm},
+    {"RETURN", returncmd},
+    {"RPING", send_comm},
+    {"SAY", unbuilt_command},
+    {"SEND", unbuilt_command},
+    {"SENDLINE", unbuilt_command},
+    {"SERVER", unbuilt_command},
+    {"SERVLIST", send_comm},
+    {"SET", setcmd},
+    {"SETENV", unbuilt_command},
+    {"SHIFT", unbuilt_command},
+    {"SHOOK", shookcmd},
+    {"SILENCE", send_comm},
+    {"SLEEP", unbuilt_command},
+    {"SQUERY", send_2comm},
+    {"SQUIT", unbuilt_command},
+    {"STACK", unbuilt_command},
+    {"STATS", send_comm},
+    {"STUB", unbuilt_command},
+    {"SUBPACKAGE", subpackagecmd},
+    {"SWITCH", switchcmd},
+    {"TIME", send_comm},
+    {"TIMER", timercmd},
+    {"TOPIC", unbuilt_command},
+    {"TRACE", send_comm},
+    {"TYPE", unbuilt_command},
+    {"UNCLEAR", unbuilt_command},
+    {"UNLESS", ifcmd},
+    {"UNLOAD", unbuilt_command},
+    {"UNSHIFT", unbuilt_command},
+    {"UNTIL", whilecmd},
+    {"UPING", send_comm},
+    {"USERHOST", unbuilt_command},
+    {"USERIP", unbuilt_command},
+    {"USLEEP", unbuilt_command},
+    {"USRIP", unbuilt_command},
+    {"VERSION", unbuilt_command},
+    {"WAIT", unbuilt_command},
+    {"WALLCHOPS", send_2comm},
+    {"WALLOPS", unbuilt_command},
+    {"WHICH", load},
+    {"WHILE", whilecmd},
+    {"WHO", unbuilt_command},
+    {"WHOIS", unbuilt_command},
+    {"WHOWAS", unbuilt_command},
+    {"WINDOW", unbuilt_command},
+    {"XDEBUG", xdebugcmd},
+    {"XECHO", unbuilt_command},
+    {"XEVAL", xevalcmd},
+    {"XQUOTE", unbuilt_command},
+    {"XTYPE", unbuilt_command},
+    {nullptr, commentcmd},
+};
+// clang-format on
+
+// The first word of *args (cut off in place, *args moved past it); null when there is none.
+char *take_word(char **args) {
+  return universal_next_arg_count(*args, args, 1, 0, 0, "\"");
+}
+
+// The current window's channel, or "*" when it has none.
+const char *window_channel_or_star() {
+  const char *channel = get_window_echannel(0);
+  return channel ? channel : "*";
+}
+
+}  // namespace
+
+void init_commands() {
+  for (const IrcCommand *row = irc_command; row->name; row++)
+    add_builtin_cmd_alias(row->name, row->handler);
+}
+
+// ---- Handlers -----------------------------------------------------------------------------------
+
+void send_comm(const char *command, char *args, const char *) {
+  if (args && *args)
+    commands_outside.send("%s %s", command, args);
+  else
+    commands_outside.send("%s", command);
+}
+
+// KILL nick reason / PART #chan reason / PART * reason
+void send_2comm(const char *command, char *args, const char *) {
+  char *rest = args;
+  const char *target = take_word(&rest);
+  if (!target || !*target || !strcmp(target, "*")) target = window_channel_or_star();
+  if (!rest || !*rest) {
+    commands_outside.send("%s %s", command, target);
+    return;
+  }
+  char *scratch = nullptr;
+  const char *recoded = outbound_recode(target, from_server, rest, &scratch);
+  commands_outside.send_with_payload(recoded, "%s %s", command, target);
+  new_free(&scratch);
+}
+
+// MODE #chan +o nick / MODE * +i / KNOCK #chan
+void send_channel_com(const char *command, char *args, const char *) {
+  char *rest = args;
+  const char *channel = take_word(&rest);
+  if (!channel) {
+    yell("Usage: %s <*|#channel> [arguments]", command);
+    return;
+  }
+  if (!strcmp(channel, "*")) {
+    channel = get_window_echannel(0);
+    if (!channel) {
+      say("%s * is not valid since you are not on a channel", command);
+      return;
+    }
+  }
+  commands_outside.send("%s %s %s", command, channel, rest ? rest : "");
+}
+
+void commentcmd(const char *, char *, const char *) {}

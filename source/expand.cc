@@ -1,7 +1,305 @@
-// Dollar expansion.
+// Dollar expansion: one pass over the text, each "$" sequence replaced by its value.
 #include "expand.h"
 
-#include "dstring.h"
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-// Until the interpreter exists, text is returned as it stands.
-char *expand_alias(const char *text, const char *) { return malloc_strcdup(1, text); }
+#include "alloc.h"
+#include "dstring.h"
+#include "expr.h"
+#include "fit_width.h"
+#include "functions.h"
+#include "mainloop.h"
+#include "output.h"
+#include "panic.h"
+#include "screen.h"
+#include "symbol_table.h"
+#include "vars.h"
+#include "wordpos.h"
+#include "words.h"
+#include "xdebug.h"
+
+namespace {
+
+// The answer of the last prompt; null while it is awaited.
+char *alias_string = nullptr;
+
+// Word splitting of ranges and counts: extended words while XDEBUG EXTRACTW is on.
+constexpr int kWordMode = 2;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || c == '.';
+}
+
+// Whether text starts a "$" form that can be counted by $# or $@; "$# words" counts $*.
+bool starts_form(const char *text) {
+  char c = *text;
+  if (c == '\0') return false;
+  return is_name_char(c) || strchr("[{\"'#@$(*-~:,.;", c) != nullptr;
+}
+
+// The offset of the bracket closing the group that opens just before start: the matching one,
+// else the first close; -1 when there is none at all.
+ssize_t find_close(const char *start, char open, char close) {
+  ssize_t at = MatchingBracket(start, open, close);
+  if (at >= 0) return at;
+  const char *first = strchr(start, close);
+  return first ? first - start : -1;
+}
+
+void append_value(char **out, char *value, int width, const char *escapes, const char *reason) {
+  fatal_malloc_check(value, reason, __FILE_NAME__, __LINE__);
+  TruncateAndEscape(out, value, width, escapes);
+  new_free(&value);
+}
+
+// $"prompt" and $'key': waits in the main loop for the answer. With no screen there is nobody to
+// answer, and waiting would never end: the answer is then empty.
+char *prompt_for(const char *prompt, int type) {
+  new_free(&alias_string);
+  if (main_screen < 0) return malloc_strcdup(1, "");
+  add_wait_prompt(prompt, do_alias_string, "", type, 1);
+  while (alias_string == nullptr) io("Input Prompt");
+  char *answer = alias_string;
+  alias_string = nullptr;
+  return answer;
+}
+
+// A word range of $*: N, N-M, N-, -M (text at the first character of the form).
+char *word_range(char **text, const char *args) {
+  char *after = nullptr;
+  long first = kWordStart;
+  long last;
+  if (**text == '-') {
+    last = strtol(*text + 1, &after, 10);
+  } else {
+    first = strtol(*text, &after, 10);
+    last = first;
+    if (*after == '-') {
+      after++;
+      if (is_digit(*after))
+        last = strtol(after, &after, 10);
+      else
+        last = kWordEnd;
+    }
+  }
+  *text = after;
+  if (args == nullptr || *args == '\0') return malloc_strcdup(1, "");
+  return real_extract2(args, static_cast<int>(first), static_cast<int>(last), kWordMode);
+}
+
+}  // namespace
+
+void do_alias_string(char *, const char *line) {
+  malloc_strcpy(&alias_string, line ? line : "");
+}
+
+void TruncateAndEscape(char **out, const char *add, int width, const char *escapes) {
+  if (add == nullptr) panic(1, "add is NULL");
+  char *fitted = nullptr;
+  if (width != 0) {
+    int pad = get_int_var(PAD_CHAR_VAR);
+    fitted = fix_string_width(add, width > 0 ? -1 : 1, pad ? pad : ' ', std::abs(width), 1);
+    add = fitted;
+  }
+  if (escapes != nullptr) {
+    // At most one escape per character.
+    std::string escaped(strlen(add) * 2 + 1, '\0');
+    size_t size = escape_chars(add, escapes, escaped.data(), escaped.size());
+    escaped.resize(size);
+    malloc_strcat(out, escaped.c_str());
+  } else {
+    malloc_strcat(out, add);
+  }
+  new_free(&fitted);
+}
+
+char *alias_special_char(char **out, char *text, const char *args, const char *escapes) {
+  int width = 0;
+
+  // $[N]form
+  if (*text == '[') {
+    ssize_t close = MatchingBracket(text + 1, '[', ']');
+    if (close < 0) {
+      say("Missing %c", ']');
+      return text + 1;
+    }
+    std::string width_text(text + 1, static_cast<size_t>(close));
+    if (width_text[0] == '$') {
+      char *expanded = expand_alias(width_text.c_str(), args);
+      width = static_cast<int>(strtol(expanded, nullptr, 10));
+      new_free(&expanded);
+    } else {
+      width = static_cast<int>(strtol(width_text.c_str(), nullptr, 10));
+    }
+    text += close + 2;
+  }
+
+  char c = *text;
+  switch (c) {
+    case '\0':
+      return text;
+
+    case '{': {  // ${expression}
+      ssize_t close = find_close(text + 1, '{', '}');
+      if (close < 0) {
+        yell("Unmatched { after $ starting at [%-.20s] (continuing anyways)", text + 1);
+        append_value(out, parse_inline(text + 1, args), width, escapes,
+                     "BOGUS RETVAL FROM VARIABLE EXPANSION");
+        return nullptr;
+      }
+      std::string expression(text + 1, static_cast<size_t>(close));
+      append_value(out, parse_inline(expression.data(), args), width, escapes,
+                   "BOGUS RETVAL FROM VARIABLE EXPANSION");
+      return text + close + 2;
+    }
+
+    case '"':
+    case '\'': {  // $"prompt" reads a line, $'prompt' one key
+      char *close = strchr(text + 1, c);
+      std::string prompt = close ? std::string(text + 1, close) : std::string(text + 1);
+      append_value(out, prompt_for(prompt.c_str(), c == '"' ? 1 : 2), width, escapes,
+                   "BOGUS RETVAL FROM VARIABLE EXPANSION");
+      return close ? close + 1 : nullptr;
+    }
+
+    case '#':
+    case '@': {  // $#form counts words, $@form bytes
+      char *value = nullptr;
+      char *rest = text + 1;
+      if (starts_form(rest)) {
+        rest = alias_special_char(&value, rest, args, nullptr);
+      } else {
+        malloc_strcpy(&value, args ? args : "");
+      }
+      long count = value == nullptr ? 0
+                   : c == '#'       ? count_words(value, kWordMode, "\"")
+                                    : static_cast<long>(strlen(value));
+      new_free(&value);
+      TruncateAndEscape(out, std::to_string(count).c_str(), width, escapes);
+      return rest;
+    }
+
+    case '$':
+      TruncateAndEscape(out, "$", width, escapes);
+      return text + 1;
+
+    case '(': {  // $(text): the value named by the expanded text
+      ssize_t close = find_close(text + 1, '(', ')');
+      if (close < 0) {
+        yell("Unmatched ( after $ starting at [%-.20s] (continuing anyways)", text + 1);
+        return text[1] ? text + 2 : text + 1;
+      }
+      std::string inner(text + 1, static_cast<size_t>(close));
+      char *name = expand_alias(inner.c_str(), args);
+      while (*name == '$') {
+        char *again = expand_alias(name, args);
+        new_free(&name);
+        name = again;
+      }
+      char *value = nullptr;
+      alias_special_char(&value, name, args, nullptr);
+      new_free(&name);
+      if (value != nullptr && !(x_debug & kXdebugSlashHack))
+        TruncateAndEscape(out, value, width, escapes);
+      new_free(&value);
+      return text + close + 2;
+    }
+
+    case '*':
+      TruncateAndEscape(out, args ? args : "", width, escapes);
+      return text + 1;
+
+    case '~': {
+      char *value = args && *args ? real_extract2(args, kWordEnd, kWordEnd, kWordMode)
+                                  : malloc_strcdup(1, "");
+      append_value(out, value, width, escapes, "BOGUS RETVAL FROM VARIABLE EXPANSION");
+      return text + 1;
+    }
+
+    case '-':
+      if (!is_digit(text[1])) return nullptr;
+      [[fallthrough]];
+    default:
+      break;
+  }
+
+  if (is_digit(c) || c == '-') {
+    char *rest = text;
+    append_value(out, word_range(&rest, args), width, escapes,
+                 "BOGUS RETVAL FROM VARIABLE EXPANSION");
+    return rest;
+  }
+
+  // A variable, or a function call when a parenthesised group follows the name.
+  int call = 0;
+  char *end = after_expando(text, 0, &call);
+  if (end == text) return text;  // no name: the "$" vanishes, the character stays
+  std::string name(text, end);
+  if (call) {
+    append_value(out, call_function(name.data(), args), width, escapes,
+                 "BOGUS RETVAL FROM FUNCTION CALL");
+  } else {
+    append_value(out, get_variable_with_args(name.c_str(), args), width, escapes,
+                 "BOGUS RETVAL FROM VARIABLE EXPANSION");
+  }
+  return end;
+}
+
+char *expand_alias(const char *text, const char *args) {
+  char *result = malloc_strcdup(1, "");
+  if (text == nullptr || *text == '\0') return result;
+
+  std::string copy(text);
+  char *ptr = copy.data();
+  char *plain = ptr;  // start of the plain text not yet appended
+
+  auto flush_plain = [&](char *upto) {
+    if (upto > plain) {
+      std::string chunk(plain, upto);
+      malloc_strcat_ues(&result, chunk.c_str(), "");
+    }
+  };
+
+  while (ptr != nullptr && *ptr) {
+    char c = *ptr;
+    if (c == '\\') {
+      ptr += ptr[1] ? 2 : 1;
+    } else if (c == '(' || c == '{') {
+      flush_plain(ptr);
+      ssize_t close = MatchingBracket(ptr + 1, c, c == '(' ? ')' : '}');
+      if (close < 0) {
+        privileged_yell("Unmatched %c starting at [%-.20s]", c, ptr + 1);
+        malloc_strcat(&result, ptr);
+        plain = ptr = nullptr;
+        break;
+      }
+      std::string group(ptr, static_cast<size_t>(close) + 2);
+      malloc_strcat(&result, group.c_str());
+      plain = ptr = ptr + close + 2;
+    } else if (c == '$') {
+      flush_plain(ptr);
+      ptr++;
+      std::string escapes;
+      while (ptr[0] == '^' && ptr[1]) {
+        escapes += ptr[1];
+        ptr += 2;
+      }
+      if (*ptr == '^') ptr++;
+      plain = ptr =
+          alias_special_char(&result, ptr, args, escapes.empty() ? nullptr : escapes.c_str());
+    } else {
+      ptr++;
+    }
+  }
+  if (plain != nullptr) flush_plain(ptr);
+
+  if (get_int_var(DEBUG_VAR) & 2)
+    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result);
+  return result;
+}

@@ -90,6 +90,7 @@ int system_exception = 0;
 int current_numeric = 0;
 char *cut_buffer = nullptr;
 char *last_notify_nick = nullptr;
+int outbound_line_mangler = 0;
 
 namespace {
 
@@ -381,8 +382,7 @@ void parse_args(int argc, char **argv) {
     else
       add_servers(arg, nullptr);
   }
-  if (!*nickname)
-    set_nickname(get_string_var(DEFAULT_USERNAME_VAR) ? get_string_var(DEFAULT_USERNAME_VAR) : "");
+  if (!*nickname) set_nickname(nonull(get_string_var(DEFAULT_USERNAME_VAR)));
 
   if (!use_input) {
     if (quick_startup) {
@@ -544,7 +544,7 @@ int zelk_engine_main(int argc, char **argv) {
   init_ctcp();
 
   fprintf(stderr, "ZELK Version 5 -- %s\n", ridiculous_version_name);
-  fputs("zelk: written by the zelk developers after the ircII family of clients\n", stderr);
+  fputs("zelk: written by the zelk developers\n", stderr);
   fprintf(stderr, "Version (%s), Commit Id (%lu) -- Date (%s)\n", irc_version, commit_id,
           internal_version);
   fprintf(stderr, "%s\n", compile_info);
@@ -639,18 +639,21 @@ void coredump(int) {
   if (segv_recurse++) exit(1);
   if (!dead) {
     if (term_reset) term_reset();
-    fputs("\n\n\n* * * * * * * * * * * * * * * * * * * * * * * *\n", stderr);
-    fputs("ZELK has trapped a critical protection error.\n", stderr);
-    fputs("This is probably due to a bug in the program.\n", stderr);
+    static const char kFrame[] =
+        "* * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *\n";
+    fputs("\n\n\n", stderr);
+    fputs(kFrame, stderr);
+    fputs("\tZELK has trapped a critical protection error.\n", stderr);
+    fputs("\tThis is probably due to a bug in the program.\n", stderr);
     fputs("\n", stderr);
-    fputs("If you have access to the bug report form of the Quend distribution,\n", stderr);
-    fputs("please use it; otherwise tell your local IRC administrator.\n", stderr);
+    fputs("\tIf you can, please fill in the bug report form of the Quend\n", stderr);
+    fputs("\tdistribution; otherwise tell your local IRC administrator.\n", stderr);
     fputs("\n", stderr);
     fprintf(stderr, "\tThis version of ZELK is --->[%s (%lu)]\n", irc_version, commit_id);
     fprintf(stderr, "\tThe date of release is  --->[%s]\n", internal_version);
     fputs("\n", stderr);
     fputs("\tThe program will now terminate.\n", stderr);
-    fputs("* * * * * * * * * * * * * * * * * * * * * * * *\n", stderr);
+    fputs(kFrame, stderr);
     fflush(stdout);
     panic_dump_call_stack();
     while (x_debug & kXdebugCrash) sleep(1);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "alloc.h"
@@ -189,6 +191,29 @@ int passthrough_event(int channel, int) {
   return 1;
 }
 
+enum Wait { kWaitNone, kWaitRead, kWaitWrite };
+
+struct IoType {
+  int (*io_callback)(int vfd, int quiet);  // null: nothing is ever read
+  Wait wait;
+};
+
+// By I/O type, from kIoRead on.
+// clang-format off
+const IoType io_types[] = {
+    {unix_read, kWaitRead},           // kIoRead
+    {unix_accept, kWaitRead},         // kIoAccept
+    {ssl_read, kWaitRead},            // kIoSslRead
+    {unix_connect, kWaitWrite},       // kIoConnect
+    {unix_recv, kWaitRead},           // kIoRecv
+    {nullptr, kWaitNone},             // kIoNone
+    {ssl_connect, kWaitRead},         // kIoSslConnect
+    {passthrough_event, kWaitRead},   // kIoPassthroughRead
+    {passthrough_event, kWaitWrite},  // kIoPassthroughWrite
+};
+// clang-format on
+static_assert(std::size(io_types) == kIoPassthroughWrite - kIoRead + 1);
+
 // ---- The wait ----
 
 void fd_is_invalid(int vfd) {
@@ -284,38 +309,9 @@ void init_newio() {
 int new_open(int channel, void (*callback)(int), int io_type, int quiet, int server) {
   if (channel < 0) return channel;
 
-  int (*io_callback)(int, int) = nullptr;
-  bool wants_read = false, wants_write = false;
-  switch (io_type) {
-    case kIoRead:
-      io_callback = unix_read, wants_read = true;
-      break;
-    case kIoAccept:
-      io_callback = unix_accept, wants_read = true;
-      break;
-    case kIoSslRead:
-      io_callback = ssl_read, wants_read = true;
-      break;
-    case kIoConnect:
-      io_callback = unix_connect, wants_write = true;
-      break;
-    case kIoRecv:
-      io_callback = unix_recv, wants_read = true;
-      break;
-    case kIoNone:
-      break;
-    case kIoSslConnect:
-      io_callback = ssl_connect, wants_read = true;
-      break;
-    case kIoPassthroughRead:
-      io_callback = passthrough_event, wants_read = true;
-      break;
-    case kIoPassthroughWrite:
-      io_callback = passthrough_event, wants_write = true;
-      break;
-    default:
-      panic(1, "New_open doesn't recognize io type %d", io_type);
-  }
+  if (io_type < kIoRead || io_type > kIoPassthroughWrite)
+    panic(1, "New_open doesn't recognize io type %d", io_type);
+  const IoType &type = io_types[io_type - kIoRead];
 
   make_room(channel);
   if (channel > global_max_vfd) global_max_vfd = channel;
@@ -337,10 +333,10 @@ int new_open(int channel, void (*callback)(int), int io_type, int quiet, int ser
   rec->quiet = quiet;
   rec->server = server;
   rec->callback = callback;
-  rec->io_callback = io_callback;
+  rec->io_callback = type.io_callback;
   rec->failure_callback = nullptr;
-  readables[channel] = wants_read;
-  writables[channel] = wants_write;
+  readables[channel] = type.wait == kWaitRead;
+  writables[channel] = type.wait == kWaitWrite;
   return channel;
 }
 

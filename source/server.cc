@@ -12,9 +12,16 @@ int parsing_server_index = -2;
 int is_server_valid(int) {
   return 0;
 }
+int is_server_registered(int) {
+  return 0;
+}
 int str_to_servref(const char *) {
   return -2;
 }
+
+// With no server list, every server is missing, and a line for a missing server is dropped.
+void send_to_server(const char *, ...) {}
+void send_to_server_with_payload(const char *, const char *, ...) {}
 
 // Until the server list exists, descriptions are dropped and nothing connects.
 void add_servers(const char *, const char *) {}

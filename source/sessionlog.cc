@@ -1,5 +1,186 @@
-// The session log.
+// The session log, and the open, close and write steps that every log file shares.
 #include "sessionlog.h"
 
-// No session log is written yet.
-void logger(builtin_variable *) {}
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "alloc.h"
+#include "display_line.h"
+#include "dstring.h"
+#include "expand.h"
+#include "files.h"
+#include "output.h"
+#include "vars.h"
+#include "window.h"
+
+FILE *irclog_fp = nullptr;
+int current_log_refnum = -1;
+int inhibit_logging = 0;
+int logfile_line_mangler = 0;
+
+namespace {
+
+// Set while a line is being written, so that what a rewrite expression prints is not logged
+// inside the line it belongs to.
+int writing_log = 0;
+
+std::string log_time() {
+  char stamp[64];
+  time_t clock = time(nullptr);
+  struct tm local;
+  localtime_r(&clock, &local);
+  strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &local);
+  return stamp;
+}
+
+// The log holds everything shown, private messages included: it is created readable by its owner
+// only, and an existing file is narrowed to that before anything is written to it.
+FILE *open_private_append(const char *path) {
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  if (fchmod(fd, 0600) < 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  FILE *file = fdopen(fd, "a");
+  if (!file) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+  }
+  return file;
+}
+
+// Restores the writer's state however a line ends, a panic in a rewrite expression included.
+class WritingLine {
+ public:
+  explicit WritingLine(int refnum) : saved_refnum_(current_log_refnum) {
+    writing_log = 1;
+    current_log_refnum = refnum;
+  }
+  ~WritingLine() {
+    writing_log = 0;
+    current_log_refnum = saved_refnum_;
+  }
+  WritingLine(const WritingLine &) = delete;
+  WritingLine &operator=(const WritingLine &) = delete;
+
+ private:
+  int saved_refnum_;
+};
+
+}  // namespace
+
+void open_log(const char *name, FILE **fp) {
+  if (*fp) {
+    say("Logging is already on");
+    return;
+  }
+  // SET LOGFILE "my log" keeps the blanks but not the quotes.
+  std::string path = name;
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+    path = path.substr(1, path.size() - 2);
+  if (path.empty()) {
+    yell("Cannot log to the filename [%s] because the result was an empty filename", name);
+    return;
+  }
+
+  char full[kPathBufferSize];
+  if (normalize_filename(path.c_str(), full) == 0) {
+    path = full;
+  } else {
+    // Paths are never cut short: the name is used whole, whatever its length.
+    yell("Warning: I could not normalize the filename [%s] -- using it as is.", path.c_str());
+  }
+
+  FILE *file = open_private_append(path.c_str());
+  if (!file) {
+    yell("Couldn't open logfile %s: %s", path.c_str(), strerror(errno));
+    return;
+  }
+  say("Starting logfile %s", path.c_str());
+  fprintf(file, "IRC log started %s\n", log_time().c_str());
+  fflush(file);
+  *fp = file;
+}
+
+void close_log(FILE **fp) {
+  if (!*fp) return;
+  fprintf(*fp, "IRC log ended %s\n", log_time().c_str());
+  fflush(*fp);
+  fclose(*fp);
+  *fp = nullptr;
+  say("Logfile ended");
+}
+
+void do_log(int flag, const char *name, FILE **fp) {
+  if (flag)
+    open_log(name, fp);
+  else
+    close_log(fp);
+}
+
+void logger(builtin_variable *value) {
+  if (!value->integer) {
+    close_log(&irclog_fp);
+    return;
+  }
+  const char *name = get_string_var(LOGFILE_VAR);
+  if (!name) {
+    say("You must set the LOGFILE variable first!");
+    value->integer = 0;
+    return;
+  }
+  open_log(name, &irclog_fp);
+  if (!irclog_fp) value->integer = 0;
+}
+
+void set_logfile(builtin_variable *value) {
+  if (!irclog_fp) return;
+  if (!value->string) {
+    say("Unsetting LOGFILE turns off logging");
+    set_var_value(LOG_VAR, "OFF", 0);
+    return;
+  }
+  close_log(&irclog_fp);
+  open_log(value->string, &irclog_fp);
+  // Logging stopped with the old file: SET LOG must not go on saying ON.
+  if (!irclog_fp) set_var_value(LOG_VAR, "OFF", 0);
+}
+
+void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int mangle,
+                const char *rewrite) {
+  if (!fp || !line || writing_log || inhibit_logging) return;
+  WritingLine guard(refnum);
+
+  int mask = mangle ? mangle : logfile_line_mangler;
+  if (!mask && get_int_var(NO_CONTROL_LOG_VAR)) mask = kMangleUnprintable;
+  // A log is a text file: attribute changes are written back as control characters, never as
+  // the display's binary records.
+  char *text = nullptr;
+  if (mask)
+    text = new_normalize_string(line, 1, mask);
+  else
+    malloc_strcpy(&text, line);
+
+  if (!rewrite) rewrite = get_string_var(LOG_REWRITE_VAR);
+  if (rewrite) {
+    char *args = nullptr;
+    malloc_sprintf(&args, "%d %s", get_window_user_refnum(window_refnum), text);
+    char *rewritten = expand_alias(rewrite, args);
+    new_free(&args);
+    new_free(&text);
+    text = rewritten;
+  }
+  fprintf(fp, "%s\n", text ? text : "");
+  fflush(fp);
+  new_free(&text);
+}

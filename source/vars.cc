@@ -9,11 +9,15 @@
 #include "alloc.h"
 #include "bucket.h"
 #include "compare.h"
+#include "display_line.h"
 #include "dstring.h"
 #include "hook.h"
+#include "irc.h"
 #include "output.h"
 #include "panic.h"
+#include "parse.h"
 #include "screen.h"
+#include "sessionlog.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "utf8.h"
@@ -421,4 +425,36 @@ void set_paneld_type(builtin_variable *value) {
     return;
   say("SET PANELD_TYPE must be either SCREEN, XTERM or TMUX");
   new_free(&value->string);
+}
+
+namespace {
+
+void set_mangle(builtin_variable *value, int *mangler) {
+  char *canonical = nullptr;
+  *mangler = parse_mangle(value->string, *mangler, &canonical);
+  new_free(&value->string);
+  value->string = canonical;
+}
+
+}  // namespace
+
+void set_mangle_display(builtin_variable *value) {
+  set_mangle(value, &display_line_mangler);
+}
+
+void set_mangle_inbound(builtin_variable *value) {
+  set_mangle(value, &inbound_line_mangler);
+}
+
+void set_mangle_logfiles(builtin_variable *value) {
+  set_mangle(value, &logfile_line_mangler);
+}
+
+void set_mangle_outbound(builtin_variable *value) {
+  set_mangle(value, &outbound_line_mangler);
+}
+
+void set_indent(builtin_variable *value) {
+  int window = 0;
+  while (traverse_all_windows2(&window)) set_window_indent(window, value->integer);
 }

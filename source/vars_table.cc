@@ -48,7 +48,7 @@ const VarDefault var_defaults[kVarCount] = {
     {"FLOATING_POINT_PRECISION", kVarInt, nullptr, nullptr, 16, false},
     {"HIDE_PRIVATE_CHANNELS", kVarBool, update_all_status_wrapper, nullptr, 0, true},
     {"HOLD_SLIDER", kVarInt, nullptr, nullptr, 100, false},
-    {"INDENT", kVarBool, nullptr, nullptr, 0, false},  // set_indent
+    {"INDENT", kVarBool, set_indent, nullptr, 0, false},
     {"INPUT_INDICATOR_LEFT", kVarStr, nullptr, "+ ", 0, false},
     {"INPUT_INDICATOR_RIGHT", kVarStr, nullptr, " + ", 0, false},
     {"INPUT_PROMPT", kVarStr, nullptr, "> ", 0, false},  // set_input_prompt
@@ -59,15 +59,15 @@ const VarDefault var_defaults[kVarCount] = {
     {"LASTLOG_REWRITE", kVarStr, nullptr, nullptr, 0, false},
     {"LOAD_PATH", kVarStr, nullptr, nullptr, 0, false},
     {"LOG", kVarBool, logger, nullptr, 0, false},
-    {"LOGFILE", kVarStr, nullptr, "irc.log", 0, false},  // set_logfile
+    {"LOGFILE", kVarStr, set_logfile, "irc.log", 0, false},
     {"LOG_REWRITE", kVarStr, nullptr, nullptr, 0, false},
     {"MAIL", kVarInt, nullptr, nullptr, 2, false},  // set_mail
     {"MAIL_INTERVAL", kVarInt, nullptr, nullptr, 60, false},  // set_mail_interval
     {"MAIL_TYPE", kVarStr, nullptr, "mbox", 0, false},  // set_mail_type
-    {"MANGLE_DISPLAY", kVarStr, nullptr, "NORMALIZE", 0, false},  // set_mangle_display
-    {"MANGLE_INBOUND", kVarStr, nullptr, nullptr, 0, false},  // set_mangle_inbound
-    {"MANGLE_LOGFILES", kVarStr, nullptr, nullptr, 0, false},  // set_mangle_logfiles
-    {"MANGLE_OUTBOUND", kVarStr, nullptr, nullptr, 0, false},  // set_mangle_outbound
+    {"MANGLE_DISPLAY", kVarStr, set_mangle_display, "NORMALIZE", 0, false},
+    {"MANGLE_INBOUND", kVarStr, set_mangle_inbound, nullptr, 0, false},
+    {"MANGLE_LOGFILES", kVarStr, set_mangle_logfiles, nullptr, 0, false},
+    {"MANGLE_OUTBOUND", kVarStr, set_mangle_outbound, nullptr, 0, false},
     {"METRIC_TIME", kVarBool, reset_clock, nullptr, 0, false},
     {"MIRC_BROKEN_DCC_RESUME", kVarBool, nullptr, nullptr, 0, false},
     {"MODE_STRIPPER", kVarBool, nullptr, nullptr, 0, false},

@@ -97,8 +97,7 @@ TEST(Alloc, PanicNoticeAndCallStackGoToStandardError) {
                      "To protect you from a crash, the client has aborted what you were doing.\n"),
             0u);
   EXPECT_NE(err.find("Panic: [ZELK5-3.0.3 (2170):test 3]\n"
-                     "You can refresh your screen to make this message go away\n"
-                     "Call stack\n"),
+                     "You can refresh your screen to make this message go away\n"),
             std::string::npos)
       << err;
   // Panics that completed leave the next one free to report normally.

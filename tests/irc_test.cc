@@ -227,6 +227,13 @@ TEST(IrcExit, OrderlyExitAndReentry) {
       testing::ExitedWithCode(1), "");
 }
 
+TEST(IrcExit, CrashNoticeThenOrderlyExit) {
+  dumb_mode = 1;
+  EXPECT_EXIT(coredump(SIGSEGV), testing::ExitedWithCode(0),
+              "ZELK has trapped a critical protection error\\..*This version of ZELK is "
+              "--->\\[ZELK5-3\\.0\\.3 \\(2170\\)\\].*The date of release is  --->\\[20250227\\]");
+}
+
 TEST(QuitPrompt, AnyPrefixOfYesQuits) {
   dumb_mode = 1;
   for (const char *yes : {"y", "Ye", "YES"})

@@ -236,17 +236,4 @@ TEST(PmWndprocClose, AsksTheEngineOrEndsTheLoop) {
   EXPECT_EQ(msg.msg, WM_QUIT);
 }
 
-TEST(PmWndprocGlue, RequestResizeAndClick) {
-  PmTestWindow win(10, 3);
-  need_redraw = 0;
-  pm_request_resize();
-  EXPECT_EQ(need_redraw, 1) << "no wake channel still sets the flag";
-  pm_click(4, 5, 1);
-  EXPECT_EQ(pm_last_click_line.load(), 4);
-  EXPECT_EQ(pm_last_click_col.load(), 5);
-  EXPECT_EQ(tputs_x(nullptr), 0);
-  EXPECT_EQ(tputs_x("ok"), 0);
-  EXPECT_EQ(PmTestWindow::row_text(0), U"ok........");
-}
-
 }  // namespace

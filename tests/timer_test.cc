@@ -9,6 +9,7 @@
 
 #include "alloc.h"
 #include "irc.h"
+#include "window.h"
 
 namespace {
 
@@ -218,7 +219,8 @@ TEST_F(TimerTest, PlainTimerIsOneRunWithAnAutomaticRef) {
   EXPECT_EQ(ctl("REFNUMS"), "0");
   EXPECT_EQ(ctl("GET 0 COMMAND"), "echo hello there");
   EXPECT_EQ(ctl("GET 0 REPEATS"), "1");
-  EXPECT_EQ(ctl("GET 0 WINDOW"), "0");  // no server is parsed: the current window's domain
+  // No server is being parsed, so the timer belongs to the current window.
+  EXPECT_EQ(ctl("GET 0 WINDOW"), std::to_string(get_window_refnum(0)));
 }
 
 TEST_F(TimerTest, ListingShowsCommandTimersOnly) {

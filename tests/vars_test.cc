@@ -222,10 +222,10 @@ TEST_F(VarsTest, SetValuesByType) {
       {"-LASTLOG", {"*** Current value of LASTLOG is 256"}, "LASTLOG", "256"},
       {"-INSERT_MODE", {"*** Current value of INSERT_MODE is ON"}, "INSERT_MODE", "ON"},
       {"BANNER  two blanks ",
-       {"*** New value of BANNER is  two blanks "},
+       {" two blanks  New value of BANNER is  two blanks "},  // the new banner prefixes it
        "BANNER",
        " two blanks "},
-      {"  banner\tx", {"*** New value of BANNER is x"}, "BANNER", "x"},
+      {"  banner\tx", {"x New value of BANNER is x"}, "BANNER", "x"},
       {"lastlog_lev NONE", {"*** New value of LASTLOG_LEVEL is NONE"}, "LASTLOG_LEVEL", "NONE"},
   };
   for (const Case &c : cases) {

@@ -9,6 +9,7 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "vars.h"
 #include "xdebug.h"
 
 namespace {
@@ -26,7 +27,10 @@ std::string show(const char *str) {
 
 class Words : public ::testing::Test {
  protected:
-  void SetUp() override { x_debug = 0; }
+  void SetUp() override {
+    init_variables_stage1();  // expansion reads SET variables
+    x_debug = 0;
+  }
   void TearDown() override { x_debug = 0; }
 };
 

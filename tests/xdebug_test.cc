@@ -7,6 +7,7 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "vars.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ std::string function(const char *input) {
 
 class XdebugTest : public ::testing::Test {
  protected:
-  void SetUp() override { x_debug = 0; }
+  void SetUp() override {
+    init_variables_stage1();  // expansion reads SET variables
+    x_debug = 0;
+  }
   void TearDown() override { x_debug = 0; }
 };
 

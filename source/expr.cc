@@ -1,0 +1,1339 @@
+// The default expression evaluator: a lexer (zzlex) that hands out token codes and makes operand
+// tokens, a precedence-climbing parser (mathparse) and an operator engine (reduce) that works on
+// a stack of token indexes. Operands keep their value in several forms, each made on first use
+// and cached, so that a variable is looked up and a function called at most once, and only when
+// an operator actually needs the value.
+#include "expr.h"
+
+#include <cctype>
+#include <charconv>
+#include <cinttypes>
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "alloc.h"
+#include "compare.h"
+#include "dstring.h"
+#include "expand.h"
+#include "expr2.h"
+#include "functions.h"
+#include "numbers.h"
+#include "output.h"
+#include "panic.h"
+#include "statement.h"
+#include "symbol_table.h"
+#include "vars.h"
+#include "wildcard.h"
+#include "wordpos.h"
+#include "words.h"
+#include "xdebug.h"
+
+namespace {
+
+// ---- Records and tables -------------------------------------------------------------------------
+
+// The forms a token's value is held in (`used`).
+constexpr int kLval = 1;
+constexpr int kRaw = 2;
+constexpr int kExpanded = 4;
+constexpr int kInteger = 8;
+constexpr int kFloat = 16;
+constexpr int kBoolean = 32;
+
+constexpr int kMaxTokens = 80;    // token records, token 0 included
+constexpr int kMaxOperands = 80;  // operand stack depth
+constexpr int kArgsToken = -14;   // not a record: the caller's argument text ($*)
+constexpr int kTopLevel = 21;     // the level a whole expression and a group are parsed at
+
+// Token codes. The lexer returns them; the values index prec and assoc.
+enum Code : int {
+  kCallOp = 0,        // "(" after an operand
+  kGroupOp = 1,       // "(" where an operand is expected
+  kNot = 2,           // !
+  kComplement = 3,    // ~
+  kPreDecrement = 4,  // --x
+  kPreIncrement = 5,  // ++x
+  kUnaryPlus = 6,
+  kUnaryMinus = 7,
+  kLength = 8,       // @
+  kWordCount = 9,    // prefix #
+  kIndirect = 10,    // prefix *
+  kExpandText = 11,  // prefix **
+  kPower = 12,
+  kTimes = 13,
+  kDivide = 14,
+  kModulo = 15,
+  kPlus = 16,
+  kMinus = 17,
+  kConcat = 18,
+  kShiftLeft = 19,
+  kShiftRight = 20,
+  kLess = 21,
+  kLessEqual = 22,
+  kGreater = 23,
+  kGreaterEqual = 24,
+  kMatch = 25,
+  kNoMatch = 26,
+  kEqual = 27,
+  kNotEqual = 28,
+  kExactEqual = 29,
+  kExactNotEqual = 30,
+  kBitAnd = 31,
+  kBitXor = 32,
+  kBitOr = 33,
+  kAnd = 34,
+  kXor = 35,
+  kOr = 36,
+  kCoalesce = 37,  // ??
+  kQuestion = 38,
+  kColon = 39,
+  kAssign = 40,
+  kPlusAssign = 41,
+  kMinusAssign = 42,
+  kTimesAssign = 43,
+  kDivideAssign = 44,
+  kModuloAssign = 45,
+  kBitAndAssign = 46,
+  kBitXorAssign = 47,
+  kBitOrAssign = 48,
+  kShiftLeftAssign = 49,
+  kShiftRightAssign = 50,
+  kAndAssign = 51,
+  kOrAssign = 52,
+  kXorAssign = 53,
+  kPowerAssign = 54,
+  kAppend = 55,   // ##= and #=
+  kPrepend = 56,  // #~
+  kSwap = 57,     // <=>
+  kComma = 58,
+  kPostDecrement = 59,
+  kPostIncrement = 60,
+  kOperand = 61,  // the token made is in last_token
+  kCloseParen = 62,
+  kUnusedCode = 63,
+  kEnd = 64,
+  kCodeCount = 65
+};
+
+// Binding level by code; a lower number binds tighter.
+// clang-format off
+constexpr int prec[kCodeCount] = {
+    1, 1,                          // call, group
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // prefix operators
+    3,                             // **
+    4, 4, 4,                       // * / %
+    5, 5, 5,                       // + - ##
+    6, 6,                          // << >>
+    7, 7, 7, 7,                    // < <= > >=
+    8, 8,                          // =~ !~
+    9, 9, 9, 9,                    // == != === !==
+    10, 11, 12,                    // & ^ |
+    13, 14, 15, 15,                // && ^^ || ??
+    16, 16,                        // ? :
+    17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,  // assignments
+    18,                            // ,
+    2, 2,                          // postfix -- ++
+    0, 137, 156, 200};             // operand, ), unused, end
+
+// 0 left-associative, 1 right-associative, 2 short-circuit.
+constexpr int assoc[kCodeCount] = {
+    0, 0,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1,
+    0, 0, 0,
+    0, 0, 0,
+    0, 0,
+    0, 0, 0, 0,
+    0, 0,
+    0, 0, 0, 0,
+    0, 0, 0,
+    2, 2, 2, 0,
+    1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    0,
+    1, 1,
+    0, 0, 0, 0};
+// clang-format on
+
+struct MathToken {
+  int used;              // kLval | kRaw | ... : the forms present
+  char *lval;            // identifier text as written (owned)
+  char *raw_value;       // owned
+  char *expanded_value;  // owned
+  int64_t integer_value;
+  double float_value;
+  short boolean_value;  // 0 or 1
+};
+
+struct MathState {
+  char *orig_expr;  // copy of the text, for the "missing operators" report (owned)
+  char *ptr;        // lexer cursor into the caller's text
+  int noeval;       // non-zero: parse only; nothing is evaluated, called or assigned
+  int operand;      // 0 after an operand, 1 operand expected, 2 operand may be left out
+  int token;        // records in use
+  MathToken tokens[kMaxTokens + 1];
+  int stack[kMaxOperands + 1];
+  int sp;  // top of stack; -1 = empty
+  int mtok;
+  int errflag;
+  int last_token;
+  const char *args;  // never null
+};
+
+// The token strings are freed however the evaluation ends, a panic in a callee included.
+struct MathStateCleanup {
+  MathState *state;
+  ~MathStateCleanup() {
+    for (int i = 0; i < state->token; i++) {
+      new_free(&state->tokens[i].lval);
+      new_free(&state->tokens[i].raw_value);
+      new_free(&state->tokens[i].expanded_value);
+    }
+    new_free(&state->orig_expr);
+  }
+};
+
+bool tracing() {
+  return (x_debug & kXdebugNewMathDebug) != 0;
+}
+
+// ---- Numbers as text, in the "C" locale ---------------------------------------------------------
+
+locale_t c_numeric() {
+  static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+double read_float(const char *text) {
+  return strtod_l(text, nullptr, c_numeric());
+}
+
+int64_t read_integer(const char *text) {
+  return strtoimax(text, nullptr, 10);
+}
+
+// "%f" of value, then canon_number. Large enough for the 309 digits of the largest double.
+char *float_text(double value) {
+  char buffer[400];
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
+  if (ec != std::errc()) end = buffer;
+  *end = 0;
+  return malloc_strcdup(1, canon_number(buffer));
+}
+
+char *integer_text(int64_t value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+  *end = 0;
+  return malloc_strcdup(1, buffer);
+}
+
+char *copy_span(const char *start, size_t length) {
+  char *copy = static_cast<char *>(new_malloc(length + 1));
+  memcpy(copy, start, length);
+  copy[length] = 0;
+  return copy;
+}
+
+// "Cut to a 64-bit integer" without the undefined behaviour of converting an out-of-range double.
+int64_t clamp_to_integer(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (value < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+// Integer arithmetic that wraps around instead of overflowing.
+int64_t wrapping_add(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+int64_t shift_left(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63));
+}
+
+int64_t shift_right(int64_t a, int64_t b) {
+  return a >> (b & 63);
+}
+
+// a % b, where b is not 0. Any number divided by -1 leaves nothing, and computing it would trap
+// for the smallest integer.
+int64_t remainder_of(int64_t a, int64_t b) {
+  return b == -1 ? 0 : a % b;
+}
+
+// ---- Token records ------------------------------------------------------------------------------
+
+// A new record, or -1 (reported) when all are in use. -1 later reads as out of range, so as "".
+int new_token(MathState *s) {
+  if (s->token >= kMaxTokens) {
+    my_error("Too many tokens for this expression");
+    return -1;
+  }
+  return s->token++;
+}
+
+// A new token holding text (taken over) in one form.
+int make_text_token(MathState *s, int form, char *text) {
+  int index = new_token(s);
+  if (index < 0) {
+    new_free(&text);
+    return index;
+  }
+  MathToken *t = &s->tokens[index];
+  t->used = form;
+  if (form == kLval)
+    t->lval = text;
+  else if (form == kRaw)
+    t->raw_value = text;
+  else
+    t->expanded_value = text;
+  return index;
+}
+
+bool in_range(const MathState *s, int index) {
+  return index >= 0 && index < s->token;
+}
+
+// Whatever text the token holds already, for traces: they must not force a lookup.
+const char *cached_text(const MathState *s, int index) {
+  if (index == kArgsToken) return s->args;
+  if (!in_range(s, index)) return "";
+  const MathToken *t = &s->tokens[index];
+  if (t->used & kExpanded) return t->expanded_value;
+  if (t->used & kRaw) return t->raw_value;
+  if (t->used & kLval) return t->lval;
+  return "<number>";
+}
+
+const char *get_token_raw(MathState *s, int index) {
+  if (index == kArgsToken) return s->args;
+  if (!in_range(s, index)) {
+    my_error("Token index [%d] is out of range", index);
+    return "";
+  }
+  if (index == 0 || s->noeval) return "";
+  MathToken *t = &s->tokens[index];
+  if (t->used & kRaw) return t->raw_value;
+  if (t->used & kFloat) {
+    t->raw_value = float_text(t->float_value);
+  } else if (t->used & kInteger) {
+    t->raw_value = integer_text(t->integer_value);
+  } else if (t->used & kBoolean) {
+    t->raw_value = malloc_strcdup(1, t->boolean_value ? "1" : "0");
+  } else if (t->used & kLval) {
+    if (tracing()) yell(">>> Expanding var name [%d]: [%s]", index, t->lval);
+    t->raw_value = expand_alias(t->lval, s->args);
+    if (tracing()) yell(">>> Expanded var name [%d]: [%s] to [%s]", index, t->lval, t->raw_value);
+  } else if (t->used & kExpanded) {
+    panic(1, "Cannot convert EXPANDED token to RAW");
+  } else {
+    panic(1, "Can't convert this token to raw format");
+  }
+  t->used |= kRaw;
+  return t->raw_value;
+}
+
+const char *get_token_expanded(MathState *s, int index) {
+  if (index == kArgsToken) return s->args;
+  if (!in_range(s, index)) {
+    my_error("Token index [%d] is out of range", index);
+    return "";
+  }
+  if (index == 0 || s->noeval) return "";
+  MathToken *t = &s->tokens[index];
+  if (t->used & kExpanded) return t->expanded_value;
+  if (tracing()) yell(">>> Getting token [%d] now.", index);
+
+  // A number made into text expands to itself, so it skips the expander.
+  bool is_number = !(t->used & (kRaw | kLval));
+  const char *raw = get_token_raw(s, index);
+  char *value = nullptr;
+  if (t->used & kLval) {
+    if (tracing()) yell(">>> Looking up variable [%d]: [%s]", index, raw);
+    if (*raw) {
+      char *reference = malloc_strcdup(1, raw);
+      alias_special_char(&value, reference, s->args, nullptr);
+      new_free(&reference);
+    }
+    if (!value) value = malloc_strcdup(1, "");
+    if (tracing()) yell("<<< Expanded variable [%d] [%s] to: [%s]", index, raw, value);
+  } else if (is_number) {
+    value = malloc_strcdup(1, raw);
+  } else {
+    if (tracing()) yell(">>> Expanding token [%d]: [%s]", index, raw);
+    value = expand_alias(raw, s->args);
+    if (tracing()) yell("<<< Expanded token [%d]: [%s] to: [%s]", index, raw, value);
+  }
+  t->expanded_value = value;
+  t->used |= kExpanded;
+  if (tracing()) yell("<<< Token [%d] value is [%s].", index, value);
+  return value;
+}
+
+// The variable name a token stands for (borrowed), or null (reported) when it names none.
+const char *get_token_lval(MathState *s, int index) {
+  if (index == kArgsToken) return s->args;
+  if (!in_range(s, index)) {
+    my_error("Token index [%d] is out of range", index);
+    return nullptr;
+  }
+  if (index == 0 || s->noeval) return nullptr;
+  if (s->tokens[index].used & kLval) return get_token_raw(s, index);
+  my_error("Token [%d] (\"%s\") is not an lvalue", index, get_token_expanded(s, index));
+  return nullptr;
+}
+
+int64_t get_token_integer(MathState *s, int index) {
+  if (index == kArgsToken) return read_integer(s->args);
+  if (!in_range(s, index)) {
+    my_error("Token index [%d] is out of range", index);
+    return 0;
+  }
+  MathToken *t = &s->tokens[index];
+  if (t->used & kInteger) return t->integer_value;
+  if (index == 0 || s->noeval) return 0;
+  t->integer_value = read_integer(get_token_expanded(s, index));
+  t->used |= kInteger;
+  return t->integer_value;
+}
+
+double get_token_float(MathState *s, int index) {
+  if (index == kArgsToken) return read_float(s->args);
+  if (!in_range(s, index)) {
+    my_error("Token index [%d] is out of range", index);
+    return 0;
+  }
+  MathToken *t = &s->tokens[index];
+  if (t->used & kFloat) return t->float_value;
+  if (index == 0 || s->noeval) return 0;
+  t->float_value = read_float(get_token_expanded(s, index));
+  t->used |= kFloat;
+  return t->float_value;
+}
+
+bool get_token_boolean(MathState *s, int index) {
+  if (index == kArgsToken) return check_val(s->args);
+  if (!in_range(s, index)) {
+    my_error("Token index [%d] is out of range", index);
+    return false;
+  }
+  MathToken *t = &s->tokens[index];
+  if (t->used & kBoolean) return t->boolean_value;
+  if (index == 0 || s->noeval) return false;
+  t->boolean_value = check_val(get_token_expanded(s, index)) ? 1 : 0;
+  t->used |= kBoolean;
+  return t->boolean_value;
+}
+
+// ---- The operand stack --------------------------------------------------------------------------
+
+void push_token(MathState *s, int index) {
+  if (tracing()) yell("Pushing token [%d] [%s]", index, cached_text(s, index));
+  if (s->sp + 1 >= kMaxOperands) {
+    my_error("Expressions may not have more than %d operands", kMaxOperands);
+    return;
+  }
+  s->stack[++s->sp] = index;
+}
+
+int pop_token(MathState *s) {
+  if (s->sp < 0) {
+    my_error("Cannot pop operand: no more operands");
+    return 0;
+  }
+  return s->stack[s->sp--];
+}
+
+// A new token of one form, pushed; returns its index (-1 when out of records).
+int push_value(MathState *s, int form, int64_t integer, double real) {
+  int index = new_token(s);
+  if (index >= 0) {
+    MathToken *t = &s->tokens[index];
+    t->used = form;
+    t->integer_value = integer;
+    t->float_value = real;
+    t->boolean_value = integer ? 1 : 0;
+  }
+  push_token(s, index);
+  return index;
+}
+
+int push_integer(MathState *s, int64_t value) {
+  return push_value(s, kInteger, value, 0);
+}
+
+int push_float(MathState *s, double value) {
+  return push_value(s, kFloat, 0, value);
+}
+
+int push_boolean(MathState *s, bool value) {
+  return push_value(s, kBoolean, value ? 1 : 0, 0);
+}
+
+// Takes text over.
+int push_string(MathState *s, char *text) {
+  int index = make_text_token(s, kExpanded, text);
+  push_token(s, index);
+  return index;
+}
+
+// Each pops the right operand, then the left one, and reads both in one form. The strings are
+// borrowed from the token records and live until the evaluation ends.
+void pop_2_strings(MathState *s, const char **a, const char **b) {
+  int right = pop_token(s);
+  int left = pop_token(s);
+  *a = get_token_expanded(s, left);
+  *b = get_token_expanded(s, right);
+}
+
+void pop_2_integers(MathState *s, int64_t *a, int64_t *b) {
+  int right = pop_token(s);
+  int left = pop_token(s);
+  *a = get_token_integer(s, left);
+  *b = get_token_integer(s, right);
+}
+
+void pop_2_floats(MathState *s, double *a, double *b) {
+  int right = pop_token(s);
+  int left = pop_token(s);
+  *a = get_token_float(s, left);
+  *b = get_token_float(s, right);
+}
+
+void pop_2_booleans(MathState *s, bool *a, bool *b) {
+  int right = pop_token(s);
+  int left = pop_token(s);
+  *a = get_token_boolean(s, left);
+  *b = get_token_boolean(s, right);
+}
+
+// ---- Lexer --------------------------------------------------------------------------------------
+
+int lexerr(MathState *s, const char *format, ...) __attribute__((format(printf, 2, 3)));
+int lexerr(MathState *s, const char *format, ...) {
+  char message[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  my_error("%s", message);
+  s->errflag = 1;
+  return kEnd;
+}
+
+// A binary operator (assignments included) of `length` characters at the cursor.
+int binary_operator(MathState *s, int code, int length) {
+  if (s->operand == 1)
+    return lexerr(s, "A binary operator (%.*s) was found where an operand was expected", length,
+                  s->ptr);
+  if (s->operand == 2) push_token(s, kArgsToken);
+  s->ptr += length;
+  s->operand = 1;
+  return code;
+}
+
+// A prefix operator; `next` is the lexer state after it (2 when its operand may be left out).
+int prefix_operator(MathState *s, int code, int length, int next) {
+  s->ptr += length;
+  s->operand = next;
+  return code;
+}
+
+// "!" "~" "@": prefix only.
+int unary_only_operator(MathState *s, int code, int next) {
+  if (s->operand == 0)
+    return lexerr(s, "A unary operator (%c) was found where a binary operator was expected",
+                  *s->ptr);
+  return prefix_operator(s, code, 1, next);
+}
+
+int operand_token(MathState *s, int index, char *resume) {
+  s->ptr = resume;
+  s->operand = 0;
+  s->last_token = index;
+  return kOperand;
+}
+
+// 3.5e2 + 1: as much as strtod reads, kept as written (007 stays 007).
+int lex_number(MathState *s) {
+  char *end = nullptr;
+  strtod_l(s->ptr, &end, c_numeric());
+  if (end == s->ptr) end = s->ptr + 1;
+  int index = s->noeval ? 0 : make_text_token(s, kExpanded, copy_span(s->ptr, end - s->ptr));
+  return operand_token(s, index, end);
+}
+
+// "text", [text], 'text' and {block}. An opening character without its closing one takes the
+// rest of the text.
+int lex_literal(MathState *s) {
+  char *open = s->ptr;
+  char *inside = open + 1;
+  char *close = nullptr;
+  if (*open == '"') {
+    close = strchr(inside, '"');
+  } else if (*open == '\'') {
+    for (char *pos = inside; *pos && !close; pos++) {
+      if (*pos == '\\' && pos[1])
+        pos++;
+      else if (*pos == '\'')
+        close = pos;
+    }
+  } else {
+    ssize_t offset = MatchingBracket(inside, *open, *open == '[' ? ']' : '}');
+    if (offset >= 0) close = inside + offset;
+  }
+  char *end = close ? close : inside + strlen(inside);
+  char *resume = close ? close + 1 : end;
+  if (s->noeval) return operand_token(s, 0, resume);
+
+  char *text = copy_span(inside, end - inside);
+  int index;
+  if (*open == '"' || *open == '[') {
+    index = make_text_token(s, kRaw, text);
+  } else if (*open == '\'') {
+    char *unescaped = nullptr;
+    malloc_strcat_ues(&unescaped, text, "'");
+    new_free(&text);
+    index = make_text_token(s, kExpanded, unescaped ? unescaped : malloc_strcdup(1, ""));
+  } else {
+    char *result = call_lambda_function(nullptr, text, s->args);
+    new_free(&text);
+    index = make_text_token(s, kExpanded, result ? result : malloc_strcdup(1, ""));
+  }
+  return operand_token(s, index, resume);
+}
+
+// f (1, 2) and "f"(x): the argument text, unexpanded, up to the matching ")".
+int lex_call_arguments(MathState *s) {
+  char *inside = s->ptr + 1;
+  ssize_t offset = MatchingBracket(inside, '(', ')');
+  char *end = offset >= 0 ? inside + offset : inside + strlen(inside);
+  s->last_token = s->noeval ? 0 : make_text_token(s, kRaw, copy_span(inside, end - inside));
+  s->ptr = offset >= 0 ? end + 1 : end;
+  return kCallOp;
+}
+
+// How far a variable reference reaches from pos: a name with subscripts and a call's argument
+// list. The single characters that stand for expandos in "$" text are no names here.
+char *reference_end(char *pos) {
+  if (!*pos || strchr("$,;", *pos)) return pos;
+  int call = 0;
+  return after_expando(pos, 0, &call);
+}
+
+// foo, $x, :local, ::global, a[1][$i], f(1), foo$i.bar: the name as written, from the '$' in front
+// of it when there is one; looked up only when its value is needed.
+int lex_identifier(MathState *s, char *name_start) {
+  char *pos = s->ptr;
+  for (;;) {
+    char *end = reference_end(pos);
+    if (end == pos) break;
+    pos = end;
+    if (*pos != '$') break;
+    pos++;
+  }
+  if (pos == s->ptr) {
+    yell(
+        "Erf.  I'm trying to find an lval at [%s] and I'm not having much luck finding one.  "
+        "Punting the rest of this expression",
+        s->ptr);
+    return operand_token(s, 0, s->ptr + strlen(s->ptr));
+  }
+  if (s->noeval) return operand_token(s, 0, pos);
+  int index = make_text_token(s, kLval, copy_span(name_start, pos - name_start));
+  if (tracing()) yell("Parsed identifier token [%s]", s->tokens[index < 0 ? 0 : index].lval);
+  return operand_token(s, index, pos);
+}
+
+bool at(const char *pos, const char *form) {
+  return strncmp(pos, form, strlen(form)) == 0;
+}
+
+// One operator character: the longest of its forms, binary unless said otherwise.
+struct OperatorForm {
+  const char *text;
+  int code;
+};
+
+int longest_binary(MathState *s, const OperatorForm *forms) {
+  for (; forms->text; forms++)
+    if (at(s->ptr, forms->text)) return binary_operator(s, forms->code, strlen(forms->text));
+  return kEnd;  // every row set ends with its one-character form, which always matches
+}
+
+// clang-format off
+constexpr OperatorForm kLessForms[] = {{"<=>", kSwap}, {"<<=", kShiftLeftAssign}, {"<=", kLessEqual},
+                                       {"<<", kShiftLeft}, {"<", kLess}, {nullptr, 0}};
+constexpr OperatorForm kGreaterForms[] = {{">>=", kShiftRightAssign}, {">=", kGreaterEqual},
+                                          {">>", kShiftRight}, {">", kGreater}, {nullptr, 0}};
+constexpr OperatorForm kEqualForms[] = {{"===", kExactEqual}, {"==", kEqual}, {"=~", kMatch},
+                                        {"=", kAssign}, {nullptr, 0}};
+constexpr OperatorForm kAndForms[] = {{"&&=", kAndAssign}, {"&&", kAnd}, {"&=", kBitAndAssign},
+                                      {"&", kBitAnd}, {nullptr, 0}};
+constexpr OperatorForm kOrForms[] = {{"||=", kOrAssign}, {"||", kOr}, {"|=", kBitOrAssign},
+                                     {"|", kBitOr}, {nullptr, 0}};
+constexpr OperatorForm kXorForms[] = {{"^^=", kXorAssign}, {"^^", kXor}, {"^=", kBitXorAssign},
+                                      {"^", kBitXor}, {nullptr, 0}};
+constexpr OperatorForm kDivideForms[] = {{"/=", kDivideAssign}, {"/", kDivide}, {nullptr, 0}};
+constexpr OperatorForm kModuloForms[] = {{"%=", kModuloAssign}, {"%", kModulo}, {nullptr, 0}};
+// clang-format on
+
+int lex_token(MathState *s) {
+  // Blanks go; so does a '$', which stays the first character of an identifier right behind it.
+  char *dollar = nullptr;
+  for (;; s->ptr++) {
+    unsigned char c = *s->ptr;
+    if (c == '$') {
+      if (!dollar) dollar = s->ptr;
+    } else if (c == ' ' || (c >= 9 && c <= 13)) {
+      dollar = nullptr;
+    } else {
+      break;
+    }
+  }
+
+  char *p = s->ptr;
+  bool expecting = s->operand != 0;
+  switch (*p) {
+    case 0:
+      if (s->operand == 2) push_token(s, kArgsToken);
+      s->operand = 1;
+      return kEnd;
+    case '(':
+      if (!expecting) return lex_call_arguments(s);
+      if (tracing()) yell("Parsed open paren");
+      return prefix_operator(s, kGroupOp, 1, 1);
+    case ')':
+      // "()" is the empty string; "#)" counts $*.
+      if (s->operand == 2) push_token(s, kArgsToken);
+      if (s->operand == 1) push_token(s, 0);
+      s->ptr++;
+      s->operand = 0;
+      return kCloseParen;
+    case '!':
+      if (at(p, "!==")) return binary_operator(s, kExactNotEqual, 3);
+      if (at(p, "!=")) return binary_operator(s, kNotEqual, 2);
+      if (at(p, "!~")) return binary_operator(s, kNoMatch, 2);
+      return unary_only_operator(s, kNot, 1);
+    case '~':
+      return unary_only_operator(s, kComplement, 1);
+    case '@':
+      return unary_only_operator(s, kLength, 2);
+    case '+':
+    case '-': {
+      bool plus = *p == '+';
+      if (p[1] == *p) {
+        if (expecting) return prefix_operator(s, plus ? kPreIncrement : kPreDecrement, 2, 1);
+        s->ptr += 2;
+        return plus ? kPostIncrement : kPostDecrement;
+      }
+      if (p[1] == '=') return binary_operator(s, plus ? kPlusAssign : kMinusAssign, 2);
+      if (expecting) return prefix_operator(s, plus ? kUnaryPlus : kUnaryMinus, 1, 1);
+      return binary_operator(s, plus ? kPlus : kMinus, 1);
+    }
+    case '#':
+      if (at(p, "##=")) return binary_operator(s, kAppend, 3);
+      if (at(p, "##")) return binary_operator(s, kConcat, 2);
+      if (at(p, "#=")) return binary_operator(s, kAppend, 2);
+      if (at(p, "#~")) return binary_operator(s, kPrepend, 2);
+      if (expecting) return prefix_operator(s, kWordCount, 1, 2);
+      return binary_operator(s, kConcat, 1);
+    case '*':
+      if (at(p, "**=")) return binary_operator(s, kPowerAssign, 3);
+      if (at(p, "**"))
+        return expecting ? prefix_operator(s, kExpandText, 2, 2) : binary_operator(s, kPower, 2);
+      if (at(p, "*=")) return binary_operator(s, kTimesAssign, 2);
+      return expecting ? prefix_operator(s, kIndirect, 1, 2) : binary_operator(s, kTimes, 1);
+    case '/':
+      return longest_binary(s, kDivideForms);
+    case '%':
+      return longest_binary(s, kModuloForms);
+    case '<':
+      return longest_binary(s, kLessForms);
+    case '>':
+      return longest_binary(s, kGreaterForms);
+    case '=':
+      return longest_binary(s, kEqualForms);
+    case '&':
+      return longest_binary(s, kAndForms);
+    case '|':
+      return longest_binary(s, kOrForms);
+    case '^':
+      return longest_binary(s, kXorForms);
+    case '?':
+      if (at(p, "??")) return binary_operator(s, kCoalesce, 2);
+      if (s->operand == 2) push_token(s, kArgsToken);
+      return prefix_operator(s, kQuestion, 1, 1);
+    case ':':
+      if (!expecting) return prefix_operator(s, kColon, 1, 1);
+      break;  // :name and ::name are identifiers
+    case ',':
+      if (!expecting) return prefix_operator(s, kComma, 1, 1);
+      break;  // no name starts with ','; the identifier reader gives up on it
+    case '"':
+    case '\'':
+    case '[':
+    case '{':
+      if (!expecting) return lexerr(s, "Misplaced %c token", *p);
+      return lex_literal(s);
+    default:
+      break;
+  }
+  if (isdigit(static_cast<unsigned char>(*p))) return lex_number(s);
+  return lex_identifier(s, dollar ? dollar : p);
+}
+
+int zzlex(MathState *s) {
+  if (tracing()) yell("Parsing next token from: [%s]", s->ptr);
+  int code = lex_token(s);
+  if (tracing()) yell("After token: [%s]", s->ptr);
+  return code;
+}
+
+// ---- Operator engine ----------------------------------------------------------------------------
+
+int operand_count(int code) {
+  if ((code >= kNot && code <= kExpandText) || code == kPostDecrement || code == kPostIncrement)
+    return 1;
+  return code == kQuestion ? 3 : 2;
+}
+
+const char *formula(int code) {
+  switch (code) {
+    case kPower:
+      return "a ** b";
+    case kTimes:
+      return "a * b";
+    case kDivide:
+      return "a / b";
+    case kModulo:
+      return "a % b";
+    case kPlus:
+      return "a + b";
+    case kMinus:
+      return "a - b";
+    case kShiftLeft:
+      return "a << b";
+    case kShiftRight:
+      return "a >> b";
+    case kLess:
+      return "a < b";
+    case kLessEqual:
+      return "a <= b";
+    case kGreater:
+      return "a > b";
+    case kGreaterEqual:
+      return "a >= b";
+    case kEqual:
+      return "a == b";
+    case kNotEqual:
+      return "a != b";
+    case kBitAnd:
+      return "a & b";
+    case kBitXor:
+      return "a ^ b";
+    case kBitOr:
+      return "a | b";
+    default:
+      return "a ? b";
+  }
+}
+
+double float_operation(int code, double a, double b) {
+  switch (code) {
+    case kPower:
+    case kPowerAssign:
+      return pow(a, b);
+    case kTimes:
+    case kTimesAssign:
+      return a * b;
+    case kDivide:
+    case kDivideAssign:
+      return a / b;
+    case kMinus:
+    case kMinusAssign:
+      return a - b;
+    default:
+      return a + b;
+  }
+}
+
+int64_t integer_operation(int code, int64_t a, int64_t b) {
+  switch (code) {
+    case kShiftLeft:
+    case kShiftLeftAssign:
+      return shift_left(a, b);
+    case kShiftRight:
+    case kShiftRightAssign:
+      return shift_right(a, b);
+    case kBitAnd:
+    case kBitAndAssign:
+      return a & b;
+    case kBitXor:
+    case kBitXorAssign:
+      return a ^ b;
+    case kModulo:
+      return remainder_of(a, b);
+    default:
+      return a | b;
+  }
+}
+
+bool boolean_operation(int code, bool a, bool b) {
+  switch (code) {
+    case kAnd:
+    case kAndAssign:
+      return a && b;
+    case kOr:
+    case kOrAssign:
+      return a || b;
+    default:
+      return a != b;
+  }
+}
+
+// The ordered comparisons and == !=: numerically when both texts are plain decimal numbers,
+// otherwise as text without regard to case ("10" < "9" is false, "a10" < "a9" true).
+bool compare_values(int code, const char *a, const char *b) {
+  int order;
+  if (is_real_number(a) && is_real_number(b)) {
+    double x = read_float(a), y = read_float(b);
+    order = x < y ? -1 : x > y ? 1 : 0;
+    if (tracing()) yell("O: %s N(%f %f) -> %d", formula(code), x, y, order);
+  } else {
+    order = my_stricmp(a, b);
+    if (tracing()) yell("O: %s S(%s %s) -> %d", formula(code), a, b, order);
+  }
+  switch (code) {
+    case kLess:
+      return order < 0;
+    case kLessEqual:
+      return order <= 0;
+    case kGreater:
+      return order > 0;
+    case kGreaterEqual:
+      return order >= 0;
+    case kEqual:
+      return order == 0;
+    default:
+      return order != 0;
+  }
+}
+
+// Stores the text of the token just pushed (the operation's result) into the variable.
+void store_value(MathState *s, const char *name, int index) {
+  add_var_alias(name, get_token_expanded(s, index), 0);
+}
+
+void reduce_unary(MathState *s, int code, int a) {
+  switch (code) {
+    case kNot:
+      push_boolean(s, !get_token_boolean(s, a));
+      return;
+    case kComplement:
+      push_integer(s, ~get_token_integer(s, a));
+      return;
+    case kUnaryPlus:
+      push_float(s, get_token_float(s, a));
+      return;
+    case kUnaryMinus:
+      push_float(s, -get_token_float(s, a));
+      return;
+    case kLength:
+      push_integer(s, static_cast<int64_t>(strlen(get_token_expanded(s, a))));
+      return;
+    case kWordCount:
+      push_integer(s, count_words(get_token_expanded(s, a), 2, "\""));
+      return;
+    case kIndirect:
+      // "*" alone already names $*.
+      if (a == kArgsToken)
+        push_token(s, kArgsToken);
+      else
+        push_token(s, make_text_token(s, kLval, malloc_strcdup(1, get_token_expanded(s, a))));
+      return;
+    case kExpandText: {
+      int index = make_text_token(s, kRaw, malloc_strcdup(1, get_token_expanded(s, a)));
+      s->last_token = index;
+      push_token(s, index);
+      return;
+    }
+    default: {  // ++ and --, before or after
+      const char *name = get_token_lval(s, a);
+      if (!name) {
+        push_token(s, 0);
+        return;
+      }
+      int64_t old_value = get_token_integer(s, a);
+      bool up = code == kPreIncrement || code == kPostIncrement;
+      int64_t new_value = wrapping_add(old_value, up ? 1 : -1);
+      char *text = integer_text(new_value);
+      add_var_alias(name, text, 0);
+      new_free(&text);
+      bool prefix = code == kPreIncrement || code == kPreDecrement;
+      push_integer(s, prefix ? new_value : old_value);
+      return;
+    }
+  }
+}
+
+// The assignment operators: a names the variable, b is the value.
+void reduce_assignment(MathState *s, int code, int a, int b) {
+  const char *name = get_token_lval(s, a);
+  if (!name) {
+    push_token(s, 0);
+    return;
+  }
+  switch (code) {
+    case kAssign:
+      add_var_alias(name, get_token_expanded(s, b), 0);
+      push_token(s, b);
+      return;
+    case kPlusAssign:
+    case kMinusAssign:
+    case kTimesAssign:
+    case kPowerAssign:
+    case kDivideAssign: {
+      double x = get_token_float(s, a), y = get_token_float(s, b);
+      if (code == kDivideAssign && y == 0) {
+        my_error("Division by zero");
+        add_var_alias(name, "", 0);
+        push_token(s, 0);
+        return;
+      }
+      int index = push_float(s, float_operation(code, x, y));
+      store_value(s, name, index);
+      return;
+    }
+    case kModuloAssign: {
+      int64_t x = clamp_to_integer(get_token_float(s, a));
+      int64_t y = clamp_to_integer(get_token_float(s, b));
+      if (y == 0) {
+        my_error("Division by zero");
+        add_var_alias(name, "", 0);
+        push_token(s, 0);
+        return;
+      }
+      int index = push_float(s, static_cast<double>(remainder_of(x, y)));
+      store_value(s, name, index);
+      return;
+    }
+    case kBitAndAssign:
+    case kBitXorAssign:
+    case kBitOrAssign:
+    case kShiftLeftAssign:
+    case kShiftRightAssign: {
+      int64_t x = get_token_integer(s, a), y = get_token_integer(s, b);
+      store_value(s, name, push_integer(s, integer_operation(code, x, y)));
+      return;
+    }
+    case kAndAssign:
+    case kOrAssign:
+    case kXorAssign: {
+      bool x = get_token_boolean(s, a), y = get_token_boolean(s, b);
+      store_value(s, name, push_boolean(s, boolean_operation(code, x, y)));
+      return;
+    }
+    case kAppend:
+    case kPrepend: {
+      const char *old_value = get_token_expanded(s, a), *value = get_token_expanded(s, b);
+      char *joined = code == kAppend ? malloc_strcdup(2, old_value, value)
+                                     : malloc_strcdup(2, value, old_value);
+      store_value(s, name, push_string(s, joined));
+      return;
+    }
+    default: {  // <=>: b's token keeps b's old value, which is the result
+      const char *other = get_token_lval(s, b);
+      if (!other) {
+        push_token(s, 0);
+        return;
+      }
+      const char *value_a = get_token_expanded(s, a), *value_b = get_token_expanded(s, b);
+      char *saved_a = malloc_strcdup(1, value_a);
+      add_var_alias(name, value_b, 0);
+      add_var_alias(other, saved_a, 0);
+      new_free(&saved_a);
+      push_token(s, b);
+      return;
+    }
+  }
+}
+
+void reduce(MathState *s, int code) {
+  if (tracing()) yell("Reducing last operation...");
+  if (s->sp < 0) {
+    my_error("An operator is missing a required operand");
+    return;
+  }
+  if (s->errflag) return;
+  if (code == kColon) return;
+  if (code == kCallOp || code == kGroupOp || code >= kOperand) {
+    my_error("Unknown operator or out of operators");
+    return;
+  }
+  if (s->noeval) {
+    for (int i = operand_count(code); i > 0; i--) pop_token(s);
+    if (tracing()) yell("O: Operation short-circuited");
+    push_token(s, 0);
+    return;
+  }
+
+  if (operand_count(code) == 1) {
+    reduce_unary(s, code, pop_token(s));
+    return;
+  }
+  if (code == kQuestion) {
+    int otherwise = pop_token(s), then = pop_token(s), condition = pop_token(s);
+    push_token(s, get_token_boolean(s, condition) ? then : otherwise);
+    return;
+  }
+  if (code >= kAssign && code <= kSwap) {
+    int b = pop_token(s), a = pop_token(s);
+    reduce_assignment(s, code, a, b);
+    return;
+  }
+
+  switch (code) {
+    case kPower:
+    case kTimes:
+    case kDivide:
+    case kPlus:
+    case kMinus: {
+      double a, b;
+      pop_2_floats(s, &a, &b);
+      if (code == kDivide && b == 0) {
+        my_error("Division by zero");
+        push_token(s, 0);
+        return;
+      }
+      double result = float_operation(code, a, b);
+      if (tracing()) yell("O: %s (%f %f) -> %f", formula(code), a, b, result);
+      push_float(s, result);
+      return;
+    }
+    case kModulo:
+    case kShiftLeft:
+    case kShiftRight:
+    case kBitAnd:
+    case kBitXor:
+    case kBitOr: {
+      int64_t a, b;
+      pop_2_integers(s, &a, &b);
+      if (code == kModulo && b == 0) {
+        my_error("Division by zero");
+        push_token(s, 0);
+        return;
+      }
+      int64_t result = integer_operation(code, a, b);
+      if (tracing())
+        yell("O: %s (%" PRId64 " %" PRId64 ") -> %" PRId64, formula(code), a, b, result);
+      push_integer(s, result);
+      return;
+    }
+    case kConcat: {
+      const char *a, *b;
+      pop_2_strings(s, &a, &b);
+      push_string(s, malloc_strcdup(2, a, b));
+      return;
+    }
+    case kLess:
+    case kLessEqual:
+    case kGreater:
+    case kGreaterEqual:
+    case kEqual:
+    case kNotEqual: {
+      const char *a, *b;
+      pop_2_strings(s, &a, &b);
+      push_boolean(s, compare_values(code, a, b));
+      return;
+    }
+    case kExactEqual:
+    case kExactNotEqual: {
+      const char *a, *b;
+      pop_2_strings(s, &a, &b);
+      push_boolean(s, (strcmp(a, b) == 0) == (code == kExactEqual));
+      return;
+    }
+    case kMatch:
+    case kNoMatch: {
+      const char *a, *b;
+      pop_2_strings(s, &a, &b);
+      push_boolean(s, (wild_match(b, a) != 0) == (code == kMatch));
+      return;
+    }
+    case kAnd:
+    case kOr:
+    case kXor: {
+      bool a, b;
+      pop_2_booleans(s, &a, &b);
+      push_boolean(s, boolean_operation(code, a, b));
+      return;
+    }
+    case kCoalesce: {
+      int b = pop_token(s), a = pop_token(s);
+      push_token(s, get_token_boolean(s, a) ? a : b);
+      return;
+    }
+    default: {  // kComma: a is still worked out, for the calls in it
+      int b = pop_token(s), a = pop_token(s);
+      get_token_expanded(s, a);
+      push_token(s, b);
+      return;
+    }
+  }
+}
+
+// ---- Parser -------------------------------------------------------------------------------------
+
+void mathparse(MathState *s, int level);
+
+// NAME (args) where NAME is an operand already on the stack: "NAME(args)" goes to call_function,
+// the arguments as written.
+void parse_call(MathState *s) {
+  int callee = pop_token(s);
+  if (s->noeval) {
+    push_token(s, 0);
+    return;
+  }
+  const char *name;
+  if (callee == kArgsToken)
+    name = s->args;
+  else if (in_range(s, callee) && (s->tokens[callee].used & kLval))
+    name = get_token_raw(s, callee);
+  else
+    name = get_token_expanded(s, callee);
+  char *call = nullptr;
+  malloc_sprintf(&call, "%s(%s)", name, get_token_raw(s, s->last_token));
+  if (tracing()) yell("Parsed function call %s", call);
+  char *result = call_function(call, s->args);
+  new_free(&call);
+  int index = make_text_token(s, kExpanded, result ? result : malloc_strcdup(1, ""));
+  s->last_token = index;
+  push_token(s, index);
+}
+
+// c ? t : e: only the chosen arm is evaluated; the other is parsed under noeval.
+void parse_conditional(MathState *s) {
+  bool truth = get_token_boolean(s, pop_token(s));
+  push_boolean(s, truth);
+  if (!truth) s->noeval++;
+  mathparse(s, 15);
+  if (!truth) s->noeval--;
+  // The token that ended the then-arm (the ':') is skipped: mathparse reads a fresh one.
+  if (truth) s->noeval++;
+  mathparse(s, 16);
+  if (truth) s->noeval--;
+  reduce(s, kQuestion);
+}
+
+void parse_operator(MathState *s, int code) {
+  int saved_noeval = s->noeval;
+  if (assoc[code] == 2) {
+    if (tracing()) yell("Parsed short circuit operator");
+    if (code == kAnd || code == kOr) {
+      bool truth = get_token_boolean(s, pop_token(s));
+      push_boolean(s, truth);
+      if (truth == (code == kOr)) s->noeval++;
+    }
+  } else if (tracing()) {
+    yell("Parsed operator of type [%d]", code);
+  }
+  mathparse(s, assoc[code] == 1 ? prec[code] : prec[code] - 1);
+  s->noeval = saved_noeval;
+  reduce(s, code);
+}
+
+void mathparse(MathState *s, int level) {
+  if (s->errflag) return;
+  s->mtok = zzlex(s);
+  if (prec[s->mtok] > level) return;
+  for (;;) {
+    if (s->errflag) return;
+    switch (s->mtok) {
+      case kOperand:
+        push_token(s, s->last_token);
+        s->mtok = zzlex(s);
+        break;
+      case kCallOp:
+        parse_call(s);
+        s->mtok = zzlex(s);
+        break;
+      case kGroupOp:
+        mathparse(s, kTopLevel);
+        if (s->mtok != kCloseParen) {
+          if (!s->errflag) my_error("')' expected");
+          return;
+        }
+        s->mtok = zzlex(s);
+        break;
+      case kQuestion:
+        parse_conditional(s);
+        break;
+      default:
+        parse_operator(s, s->mtok);
+        break;
+    }
+    if (s->errflag) return;
+    if (prec[s->mtok] > level) return;
+  }
+}
+
+}  // namespace
+
+// ---- Entry points -------------------------------------------------------------------------------
+
+char *matheval(char *expr, const char *args) {
+  if (!expr || !*expr) return malloc_strcdup(1, "");
+
+  MathState state{};
+  MathStateCleanup cleanup{&state};
+  MathState *s = &state;
+  s->operand = 1;
+  s->tokens[0].used = kRaw;
+  s->tokens[0].raw_value = malloc_strcdup(1, "");
+  s->token = 1;
+  s->sp = -1;
+  s->args = args ? args : "";
+  s->ptr = expr;
+  s->orig_expr = malloc_strcdup(1, expr);
+
+  mathparse(s, kTopLevel);
+
+  if (s->errflag) return malloc_strcdup(1, "");
+  if (s->sp != 0)
+    my_error("This expression failed because it is missing operators: %s", s->orig_expr);
+  if (tracing()) {
+    yell("Operands left: %d", s->sp + 1);
+    for (int i = 0; i <= s->sp; i++) yell("Operand [%d]: [%s]", i, cached_text(s, s->stack[i]));
+  }
+  char *result = malloc_strcdup(1, get_token_expanded(s, pop_token(s)));
+  if (tracing()) yell("Returning [%s]", result);
+  return result;
+}
+
+char *parse_inline(char *str, const char *args) {
+  if (get_int_var(OLD_MATH_PARSER_VAR)) return next_unit(str, args, 0);
+  return matheval(str, args);
+}
+
+char *canon_number(char *input) {
+  char *point = strchr(input, '.');
+  // Only a fraction has zeros to lose: "100" keeps its own.
+  if (!point) return input;
+  if (get_int_var(FLOATING_POINT_MATH_VAR)) {
+    char *end = input + strlen(input);
+    while (end > point + 1 && end[-1] == '0') end--;
+    if (end == point + 1) end = point;
+    *end = 0;
+  } else {
+    *point = 0;
+  }
+  return input;
+}

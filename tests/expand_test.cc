@@ -1,0 +1,185 @@
+// $-expansion: argument words and ranges, variables, widths, escapes, indirection, function calls
+// and expressions, the untouched groups, and the warnings of malformed sequences.
+#include "expand.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "alloc.h"
+#include "dstring.h"
+#include "output.h"
+#include "runtime_stack.h"
+#include "statement.h"
+#include "symbol_table.h"
+#include "vars.h"
+
+namespace {
+
+std::string expanded(const char *text, const char *args) {
+  char *result = expand_alias(text, args);
+  std::string out = result;
+  new_free(&result);
+  return out;
+}
+
+std::string captured(const std::function<void()> &body) {
+  testing::internal::CaptureStdout();
+  body();
+  return testing::internal::GetCapturedStdout();
+}
+
+struct Variable {
+  const char *name;
+  const char *value;
+};
+const Variable kVariables[] = {
+    {"LT_VAR", "value"}, {"LT_FOUR", "abcd"}, {"LT_WORDS", "x y"},      {"LT_QUOTED", "a\"b\""},
+    {"LT_X", "lt_y"},    {"LT_Y", "lt_z"},    {"LT_Z", "deep"},         {"LT_P", "$lt_y"},
+    {"LT_WIDTH", "4"},   {"LT_ARR.B", "bee"}, {"LT_DOLLAR", "$lt_var"},
+};
+
+class Expand : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!is_var_builtin("DEBUG")) init_variables_stage1();
+    for (const Variable &v : kVariables) add_var_alias(v.name, v.value, 0);
+    add_builtin_cmd_alias("RETURN", returncmd);
+    add_cmd_alias("LT_FN", nullptr, "RETURN <$*>");
+  }
+  void TearDown() override {
+    for (const Variable &v : kVariables) delete_var_alias(v.name, 0);
+    delete_cmd_alias("LT_FN", 0);
+  }
+};
+
+struct Case {
+  const char *text;
+  const char *expected;
+};
+
+TEST_F(Expand, ArgumentWordsAndRanges) {
+  const Case cases[] = {
+      {"$0", "a"},     {"$1-", "b c"},  {"$-1", "a b"},     {"$~", "c"},
+      {"$#", "3"},     {"$@", "5"},     {"$5", ""},         {"$*", "a b c"},
+      {"$1-2", "b c"}, {"$2-2", "c"},   {"<$0$1>", "<ab>"}, {"$# words", "3 words"},
+      {"$-", ""},      {"a$-b c", "a"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
+  EXPECT_EQ(expanded("[$0][$*][$1-][$~]", nullptr), "[][][][]");
+}
+
+TEST_F(Expand, VariablesCountsAndLengths) {
+  const Case cases[] = {
+      {"$lt_var", "value"},      {"$LT_VAR", "value"},
+      {"[$lt_var]", "[value]"},  {"$#lt_words", "2"},
+      {"$@lt_var", "5"},         {"$#lt_unset", "0"},
+      {"$lt_unset!", "!"},       {"$lt_arr[$1]", "bee"},
+      {"$lt_dollar", "$lt_var"},  // inserted values are never rescanned
+  };
+  for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
+}
+
+TEST_F(Expand, LiteralsEscapesAndUntouchedGroups) {
+  const Case cases[] = {
+      {"$$", "$"},
+      {"x$", "x"},
+      {"$ x", " x"},
+      {"$!", "!"},
+      {"\\$0 \\(x\\) \\{", "$0 (x) {"},
+      {"a\\\\b", "a\\b"},
+      {"($0 {$1})", "($0 {$1})"},
+      {"x {$0;\\$1} y", "x {$0;\\$1} y"},
+      {"$^\"lt_quoted", "a\\\"b\\\""},
+      {"$^a^b*", "\\a \\b c"},
+      {"<$\"Name? \">", "<>"},  // no screen to ask on: the answer is empty
+      {"<$'Key? '>", "<>"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
+  EXPECT_EQ(expanded("", "a"), "");
+  EXPECT_EQ(expanded(nullptr, "a"), "");
+}
+
+TEST_F(Expand, Widths) {
+  const Case cases[] = {
+      {"$[3]1", "b  "},       {"$[-3]1", "  b"},           {"$[2]lt_four", "ab"},
+      {"$[-2]lt_four", "cd"}, {"$[$lt_width]0|", "a   |"}, {"$[4]#lt_words", "2   "},
+  };
+  for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
+
+  set_var_value(PAD_CHAR_VAR, "*", 0);
+  EXPECT_EQ(expanded("$[5]lt_var$[-6]lt_var", ""), "value*value");
+  set_var_value(PAD_CHAR_VAR, " ", 0);
+}
+
+TEST_F(Expand, Indirection) {
+  const Case cases[] = {
+      {"$(lt_x)", "lt_y"},                         // the text names the variable
+      {"$($lt_x)", "lt_z"}, {"$($lt_p)", "deep"},  // a result beginning with "$" is expanded again
+      {"$(1)", "b"},        {"$[3](1)", "b  "},
+  };
+  for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
+}
+
+TEST_F(Expand, FunctionCallsAndExpressions) {
+  const Case cases[] = {
+      {"$lt_fn(1 2)", "<1 2>"}, {"$lt_fn($lt_fn($1))", "<<b>>"},
+      {"$lt_fn()x", "<>x"},     {"${1+2}", "3"},
+      {"${[$1]}", "b"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
+}
+
+TEST_F(Expand, MalformedSequencesWarnAndGoOn) {
+  struct Warned {
+    const char *text;
+    const char *expected;
+    const char *warning;
+  };
+  const Warned cases[] = {
+      {"x (y $0", "x (y $0", "Unmatched ( starting at [y $0]"},
+      {"x {y", "x {y", "Unmatched { starting at [y]"},
+      {"$[3", "3", "Missing ]"},
+      {"a$(b", "a", "Unmatched ( after $ starting at [b] (continuing anyways)"},
+      {"a${1+1", "a2", "Unmatched { after $ starting at [1+1] (continuing anyways)"},
+  };
+  for (const Warned &c : cases) {
+    std::string result;
+    std::string out = captured([&] { result = expanded(c.text, "a b c"); });
+    EXPECT_EQ(result, c.expected) << c.text;
+    EXPECT_NE(out.find(c.warning), std::string::npos) << c.text << ": " << out;
+  }
+}
+
+TEST_F(Expand, DebugTraceShowsInputAndResult) {
+  set_var_value(DEBUG_VAR, "2", 0);
+  std::string out = captured([] { expanded("$0", "a"); });
+  set_var_value(DEBUG_VAR, "0", 0);
+  EXPECT_NE(out.find("Expanded \002[\002$0\002]\002 to \002[\002a\002]\002"), std::string::npos)
+      << out;
+}
+
+TEST(ExpandTruncate, FitsThenEscapes) {
+  if (!is_var_builtin("DEBUG")) init_variables_stage1();
+  struct Fit {
+    const char *add;
+    int width;
+    const char *escapes;
+    const char *expected;
+  };
+  const Fit cases[] = {
+      {"abc", 0, nullptr, "abc"},    {"abc", 5, nullptr, "abc  "},   {"abc", -5, nullptr, "  abc"},
+      {"abcdef", 3, nullptr, "abc"}, {"abcdef", -3, nullptr, "def"}, {"a;b", 0, ";", "a\\;b"},
+      {"a;b", 4, ";", "a\\;b "},
+  };
+  for (const Fit &c : cases) {
+    char *out = nullptr;
+    malloc_strcpy(&out, ">");
+    TruncateAndEscape(&out, c.add, c.width, c.escapes);
+    EXPECT_EQ(std::string(out), std::string(">") + c.expected) << c.add << " " << c.width;
+    new_free(&out);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+// The expression evaluator: operators with their precedence and associativity, integer and
+// floating rules, comparisons, literals, variables and assignments, lazy operands and short
+// circuits, the implicit $* operand, the reports of malformed expressions, and a fuzz run under
+// the sanitizers.
+#include "expr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alloc.h"
+#include "dstring.h"
+#include "runtime_stack.h"
+#include "symbol_table.h"
+#include "vars.h"
+#include "xdebug.h"
+
+namespace {
+
+std::string take(char *value) {
+  std::string copy = value ? value : "(null)";
+  new_free(&value);
+  return copy;
+}
+
+// The lines printed while body runs, without the banner in front of say's lines.
+std::vector<std::string> shown_by(const std::function<void()> &body) {
+  testing::internal::CaptureStdout();
+  body();
+  std::string out = testing::internal::GetCapturedStdout();
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < out.size();) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(pos, end - pos);
+    if (line.rfind("*** ", 0) == 0) line.erase(0, 4);
+    lines.push_back(line);
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// Evaluates a writable copy of text and checks that the evaluator left the copy as it was.
+std::string eval(const std::string &text, const char *args = "") {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+  std::string result = take(matheval(buffer.data(), args));
+  EXPECT_EQ(std::string(buffer.data()), text) << "the caller's text was changed";
+  return result;
+}
+
+std::string variable(const char *name) {
+  const char *value = get_var_alias(name, nullptr, nullptr);
+  return value ? value : "(unset)";
+}
+
+// ZTCOUNT(x): counts its calls, remembers its input and returns it.
+int count_calls = 0;
+std::vector<std::string> count_inputs;
+char *ztcount(char *input) {
+  count_calls++;
+  count_inputs.push_back(input);
+  return malloc_strcdup(1, input);
+}
+
+// ZTEVAL(expr): a nested evaluation from inside one.
+char *zteval(char *input) {
+  return matheval(input, "nested args");
+}
+
+const char *const kTestVariables[] = {"X", "Y", "A", "B", "FOO3", "NOTHERE", "S"};
+
+class ExprTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    init_variables_stage1();
+    add_builtin_func_alias("ZTCOUNT", ztcount);
+    add_builtin_func_alias("ZTEVAL", zteval);
+    count_calls = 0;
+    count_inputs.clear();
+    set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
+  }
+  void TearDown() override {
+    for (const char *name : kTestVariables) delete_var_alias(name, 0);
+    delete_builtin_function("ZTCOUNT");
+    delete_builtin_function("ZTEVAL");
+    set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
+    x_debug &= ~kXdebugNewMathDebug;
+  }
+};
+
+struct Case {
+  const char *expr;
+  const char *expected;
+};
+
+TEST_F(ExprTest, IntegerModeOperators) {
+  const Case cases[] = {
+      {"3 + 4", "7"},
+      {"7 / 2", "3"},
+      {"-1 / 2", "-0"},
+      {"-1/2", "-0"},
+      {"7 % 3", "1"},
+      {"-7 % 3", "-1"},  // the remainder takes the sign of the left side
+      {"3.9 % 2", "1"},  // % reads integers: 3.9 is 3
+      {"2 ** 3 ** 2", "512"},
+      {"-2 ** 2", "4"},  // a prefix operator binds tighter than **
+      {"10 - 3 - 2", "5"},
+      {"2 + 3 * 4", "14"},
+      {"(2 + 3) * 4", "20"},
+      {"007", "007"},
+      {"007 + 0", "7"},
+      {"1e3 + 1", "1001"},
+      {"+5", "5"},
+      {"1 << 3", "8"},
+      {"1 << 65", "2"},  // shift counts are taken modulo 64
+      {"-16 >> 2", "-4"},
+      {"6 & 3", "2"},
+      {"6 ^ 3", "5"},
+      {"6 | 3", "7"},
+      {"~0", "-1"},
+      {"1 + 2 == 3", "1"},
+      {"!0", "1"},
+      {"!!7", "1"},
+      {"!\"\"", "1"},
+      {"!\"a\"", "0"},
+      {"1 && 0", "0"},
+      {"0 || 2", "1"},
+      {"1 ^^ 1", "0"},
+      {"1 ^^ 0", "1"},
+      {"0 ?? \"x\"", "x"},
+      {"5 ?? \"x\"", "5"},
+      {"1 ? 2 : 3", "2"},
+      {"0 ? 2 : 3", "3"},
+      {"0 ? 1 : 0 ? 2 : 3", "3"},
+      {"1, 2", "2"},
+      {"()", ""},
+      {"\"ab\" ## [cd] # 'ef'", "abcdef"},
+      {"@\"hello\"", "5"},
+      {"#[one two three]", "3"},
+      {"'it\\'s'", "it's"},
+      {"[a [nested] b]", "a [nested] b"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(ExprTest, FloatingPointMode) {
+  set_var_value(FLOATING_POINT_MATH_VAR, "ON", 0);
+  const Case cases[] = {
+      {"7 / 2", "3.5"},
+      {"-1 / 2", "-0.5"},
+      {"0.1 + 0.2", "0.3"},
+      {"2 ** 0.5", "1.414214"},
+      {"10 / 4 * 2", "5"},
+      {"7 % 3", "1"},
+      {"1e20 * 10", "1000000000000000000000"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(ExprTest, CanonNumber) {
+  struct {
+    const char *input, *with_float, *without_float;
+  } cases[] = {
+      {"3.500000", "3.5", "3"},
+      {"100.000000", "100", "100"},
+      {"-0.500000", "-0.5", "-0"},
+      {"0.000000", "0", "0"},
+      {"", "", ""},
+      {"100", "100", "100"},
+  };
+  for (const auto &c : cases) {
+    for (bool on : {true, false}) {
+      set_var_value(FLOATING_POINT_MATH_VAR, on ? "ON" : "OFF", 0);
+      std::string text = c.input;
+      std::vector<char> buffer(text.begin(), text.end());
+      buffer.push_back(0);
+      EXPECT_EQ(canon_number(buffer.data()), buffer.data());
+      EXPECT_STREQ(buffer.data(), on ? c.with_float : c.without_float) << c.input << " " << on;
+    }
+  }
+}
+
+TEST_F(ExprTest, Comparisons) {
+  const Case cases[] = {
+      {"\"abc\" == \"ABC\"", "1"},
+      {"\"abc\" != \"ABC\"", "0"},
+      {"\"abc\" === \"ABC\"", "0"},
+      {"\"abc\" !== \"ABC\"", "1"},
+      {"\"abc\" === \"abc\"", "1"},
+      {"\"10\" < \"9\"", "0"},
+      {"\"a10\" < \"a9\"", "1"},
+      {"1.0 == 1", "1"},
+      {"\"-2\" < \"1\"", "1"},
+      {"3 >= 3", "1"},
+      {"2 <= 1", "0"},
+      {"\"b\" > \"A\"", "1"},
+      {"\"foobar\" =~ \"foo*\"", "1"},
+      {"\"foobar\" !~ \"foo*\"", "0"},
+      {"\"foo*\" =~ \"foobar\"", "0"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+}
+
+// The cases C leaves undefined come out as plain numbers, never a trap.
+TEST_F(ExprTest, IntegerEdgesAreDefined) {
+  const Case cases[] = {
+      {"-9223372036854775808 % -1", "0"},
+      {"-9223372036854775808 / -1", "9223372036854775808"},
+      {"9223372036854775807 | 0", "9223372036854775807"},
+      {"-1 << 63", "-9223372036854775808"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+
+  eval("x = 9223372036854775807");
+  EXPECT_EQ(eval("x++"), "9223372036854775807");
+  EXPECT_EQ(variable("X"), "-9223372036854775808");
+  eval("x = -9223372036854775808");
+  EXPECT_EQ(eval("x %= -1"), "0");
+  eval("x = 1e30");
+  EXPECT_EQ(eval("x %= 10"), "7");  // cut to the largest integer, 9223372036854775807
+}
+
+TEST_F(ExprTest, DivisionByZero) {
+  struct {
+    const char *expr, *expected, *variable_after;
+  } cases[] = {
+      {"1 / 0", "", "(unset)"},  {"1/0 + 2", "2", "(unset)"},
+      {"5 % 0", "", "(unset)"},  {"x /= 0", "", "(unset)"},
+      {"x %= 0", "", "(unset)"}, {"x %= 0.5", "", "(unset)"},  // 0.5 cut to an integer is 0
+  };
+  for (const auto &c : cases) {
+    eval("x = 4");
+    std::vector<std::string> lines;
+    std::string result;
+    lines = shown_by([&] { result = eval(c.expr); });
+    EXPECT_EQ(result, c.expected) << c.expr;
+    EXPECT_EQ(lines, std::vector<std::string>{"Division by zero"}) << c.expr;
+    if (strchr(c.expr, '=')) {
+      EXPECT_EQ(variable("X"), c.variable_after) << c.expr;
+    }
+  }
+}
+
+TEST_F(ExprTest, Assignments) {
+  struct {
+    const char *expr, *expected, *name, *value;
+  } steps[] = {
+      {"x = 5", "5", "X", "5"},
+      {"x++", "5", "X", "6"},
+      {"++x", "7", "X", "7"},
+      {"x--", "7", "X", "6"},
+      {"--x", "5", "X", "5"},
+      {"x += 10", "15", "X", "15"},
+      {"x -= 1", "14", "X", "14"},
+      {"x *= 2", "28", "X", "28"},
+      {"x /= 8", "3", "X", "3"},
+      {"x **= 2", "9", "X", "9"},
+      {"x %= 4", "1", "X", "1"},
+      {"x |= 6", "7", "X", "7"},
+      {"x &= 5", "5", "X", "5"},
+      {"x ^= 1", "4", "X", "4"},
+      {"x <<= 2", "16", "X", "16"},
+      {"x >>= 3", "2", "X", "2"},
+      {"x &&= 0", "0", "X", "0"},
+      {"x ||= 3", "1", "X", "1"},
+      {"x ^^= 1", "0", "X", "0"},
+      {"s = [mid]", "mid", "S", "mid"},
+      {"s ##= [dle]", "middle", "S", "middle"},
+      {"s #= '!'", "middle!", "S", "middle!"},
+      {"s #~ [the ]", "the middle!", "S", "the middle!"},
+      {"a = b = 1", "1", "B", "1"},
+      {"a = 2, b = 3", "3", "A", "2"},
+      {"a <=> b", "3", "A", "3"},  // the result is b's old value
+      {"b", "2", "B", "2"},
+      {"x = 007", "007", "X", "007"},
+      {"x = \"\"", "", "X", "(unset)"},  // an empty value removes the variable
+  };
+  for (const auto &step : steps) {
+    EXPECT_EQ(eval(step.expr), step.expected) << step.expr;
+    EXPECT_EQ(variable(step.name), step.value) << step.expr;
+  }
+}
+
+TEST_F(ExprTest, VariablesAndIndirection) {
+  eval("x = [y]");
+  eval("y = 5");
+  eval("foo3 = [three]");
+  const Case cases[] = {
+      {"x", "y"},
+      {"$x", "5"},
+      {"*x", "5"},
+      {"nothere", ""},
+      {"nothere + 1", "1"},
+      {"!nothere", "1"},
+      {"foo$1", "three"},  // the name is expanded against
+                           // $*: foo$1 is FOO3
+      {"[$x $1]", "y 3"},  // literals are expanded against $*
+      {"\"$x\"", "y"},
+      {"'$x'", "$x"},
+      {"$1", "1"},  // a '$' before a digit is dropped: the
+                    // number 1, not an argument
+  };
+  for (const Case &c : cases) EXPECT_EQ(eval(c.expr, "a 3 c"), c.expected) << c.expr;
+
+  EXPECT_EQ(eval("*x = 7"), "7");
+  EXPECT_EQ(variable("Y"), "7");
+  EXPECT_EQ(eval("foo$1 = 9", "a 3"), "9");
+  EXPECT_EQ(variable("FOO3"), "9");
+}
+
+TEST_F(ExprTest, ImplicitArguments) {
+  const Case cases[] = {
+      {"#", "3"},      {"@", "5"},         {"*", "a b c"}, {"$*", "a b c"},
+      {"@ == 5", "1"}, {"# ? 1 : 0", "1"}, {"(#)", "3"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(eval(c.expr, "a b c"), c.expected) << c.expr;
+  EXPECT_EQ(eval("#", nullptr), "0");
+}
+
+TEST_F(ExprTest, OperandsAreWorkedOutOnlyWhenNeeded) {
+  struct {
+    const char *expr, *expected;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"0 && ztcount(1)", "0", {}},
+      {"1 || ztcount(1)", "1", {}},
+      {"1 && ztcount(1)", "1", {"1"}},
+      {"1 ? ztcount(then) : ztcount(else)", "then", {"then"}},
+      {"0 ? ztcount(then) : ztcount(else)", "else", {"else"}},
+      {"ztcount(2) ?? 1", "2", {"2"}},             // read as a truth value and as text, called once
+      {"ztcount(a) 7", "7", {}},                   // a value nobody needs is never made
+      {"ztcount(a), 7", "7", {"a"}},               // the comma forces the left side
+      {"\"ztcount\"(4 + 1)", "4 + 1", {"4 + 1"}},  // a call on an operand's value
+      {"ztcount($1) + 1", "4", {"3"}},
+      {"zteval(2 * 3) + 1", "7", {}},  // an evaluation inside another
+  };
+  for (const auto &c : cases) {
+    count_calls = 0;
+    count_inputs.clear();
+    std::string result;
+    shown_by([&] { result = eval(c.expr, "x 3"); });
+    EXPECT_EQ(result, c.expected) << c.expr;
+    EXPECT_EQ(count_inputs, c.calls) << c.expr;
+  }
+}
+
+TEST_F(ExprTest, Blocks) {
+  // A block runs in the caller's frame, as it would inside the running alias.
+  ASSERT_EQ(make_local_stack("EXPR_TEST"), 1);
+  EXPECT_EQ(eval("{@ function_return = 4} + 1"), "5");
+  EXPECT_EQ(eval("0 && {@ x = 1}"), "0");
+  EXPECT_EQ(variable("X"), "(unset)");
+  destroy_local_stack();
+}
+
+TEST_F(ExprTest, Reports) {
+  struct {
+    const char *expr, *expected;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"5 = 3", "", {"Token [1] (\"5\") is not an lvalue"}},
+      {"1 +", "1", {"Cannot pop operand: no more operands"}},
+      {"1 2", "2", {"This expression failed because it is missing operators: 1 2"}},
+      {"   ",
+       "",
+       {"This expression failed because it is missing operators:    ",
+        "Cannot pop operand: no more operands"}},
+      {"= 5", "", {"A binary operator (=) was found where an operand was expected"}},
+      {"x += 1", "1", {}},  // an unset variable reads as 0
+      {"+= 1", "", {"A binary operator (+=) was found where an operand was expected"}},
+      {"1 !", "", {"A unary operator (!) was found where a binary operator was expected"}},
+      {"1 \"a\"", "", {"Misplaced \" token"}},
+      {"1 'a'", "", {"Misplaced ' token"}},
+      {"1 [a]", "", {"Misplaced [ token"}},
+      {"1 {a}", "", {"Misplaced { token"}},
+      {"(1 + 2", "3", {"')' expected"}},
+      {"1 + ; 2",
+       "1",
+       {"Erf.  I'm trying to find an lval at [; 2] and I'm not having much luck finding one.  "
+        "Punting the rest of this expression"}},
+      {"", "", {}},
+  };
+  for (const auto &c : cases) {
+    std::string result;
+    std::vector<std::string> lines = shown_by([&] { result = eval(c.expr); });
+    EXPECT_EQ(result, c.expected) << c.expr;
+    EXPECT_EQ(lines, c.lines) << c.expr;
+  }
+  EXPECT_EQ(take(matheval(nullptr, nullptr)), "");
+}
+
+TEST_F(ExprTest, Limits) {
+  // 41 numbers and 40 sums need 81 token records.
+  std::string sums = "1";
+  for (int i = 0; i < 40; i++) sums += " + 1";
+  std::vector<std::string> lines = shown_by([&] { eval(sums); });
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Too many tokens for this expression"),
+            lines.end());
+
+  // Right-associative powers stack every operand before the first reduction.
+  std::string powers = "()";
+  for (int i = 0; i < 80; i++) powers += " ** ()";
+  lines = shown_by([&] { eval(powers); });
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Expressions may not have more than 80 operands"),
+            lines.end());
+
+  std::string fits = "1";
+  for (int i = 0; i < 39; i++) fits += " + 1";
+  EXPECT_EQ(eval(fits), "40");
+}
+
+TEST_F(ExprTest, ParseInlineUsesThisEvaluatorByDefault) {
+  char text[] = "6 * 7";
+  EXPECT_EQ(take(parse_inline(text, nullptr)), "42");
+}
+
+TEST_F(ExprTest, TracesChangeNothing) {
+  x_debug |= kXdebugNewMathDebug;
+  std::string result;
+  std::vector<std::string> lines = shown_by([&] { result = eval("ztcount(3) || ztcount(9) + 1"); });
+  EXPECT_EQ(result, "1");
+  EXPECT_EQ(count_inputs, std::vector<std::string>{"3"});
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Returning [1]"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "O: Operation short-circuited"), lines.end());
+}
+
+// Random texts from the expression alphabet: nothing may crash, trip the sanitizers or leave the
+// caller's text changed.
+TEST_F(ExprTest, FuzzedTextsAreSafe) {
+  const std::string alphabet = "0123456789.x$ ()[]\"'!~@#*+-/%<>=&|^?:,";
+  std::mt19937 random(20261231);
+  testing::internal::CaptureStdout();
+  for (int round = 0; round < 3000; round++) {
+    std::string text;
+    int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; i++) text += alphabet[random() % alphabet.size()];
+    eval(text, "a b");
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// File names, path search, compressed script files and programs on pipes.
+#include "files.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "alloc.h"
+#include "dstring.h"
+#include "loadfile.h"
+
+namespace {
+
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zelk-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    char real[kPathBufferSize];
+    ASSERT_NE(realpath(tmpl, real), nullptr);
+    dir_ = real;
+    const char *home = getenv("HOME");
+    home_ = home ? home : "";
+  }
+  // Tests step into the directory; leave it before it goes.
+  void TearDown() override {
+    EXPECT_EQ(chdir("/"), 0);
+    setenv("HOME", home_.c_str(), 1);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  std::string write(const std::string &name, const std::string &contents) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+
+  // Runs a compressor on a file of ours; the name is passed in single quotes to the test's shell,
+  // which is why the names used with it hold no single quote.
+  void compress(const char *program, const std::string &path) {
+    ASSERT_EQ(std::system((std::string(program) + " -f -- '" + path + "'").c_str()), 0);
+  }
+
+  // uzfopen along dir_: what it read (or "<null>"), the name it ended with, and what it said.
+  struct Opened {
+    std::string text, name, said;
+  };
+  Opened open_along(const std::string &word, int do_error = 1) {
+    char *name = nullptr;
+    malloc_strcpy(&name, word.c_str());
+    struct stat sb;
+    testing::internal::CaptureStdout();
+    zelk_loadfile *elf = uzfopen(&name, dir_.c_str(), do_error, &sb);
+    Opened result{"<null>", name, ""};
+    if (elf) {
+      char *buffer = nullptr;
+      int64_t size = 0;
+      slurp_elf_file(elf, &buffer, &size);
+      result.text.assign(buffer, static_cast<size_t>(size));
+      zelk_fclose(elf);
+      new_free(&elf);
+      new_free(&buffer);
+    }
+    result.said = testing::internal::GetCapturedStdout();
+    new_free(&name);
+    return result;
+  }
+
+  std::string dir_;
+  std::string home_;
+};
+
+TEST_F(FilesTest, ExpandTwiddle) {
+  setenv("HOME", "/home/someone", 1);
+  const passwd *root = getpwnam("root");
+  ASSERT_NE(root, nullptr);
+  struct Case {
+    const char *input;
+    int result;
+    std::string expanded;
+  } cases[] = {
+      {"~", 0, "/home/someone"},
+      {"~/x/y", 0, "/home/someone/x/y"},
+      {"~root/x", 0, std::string(root->pw_dir) + "/x"},
+      {"~root", 0, root->pw_dir},
+      {"~no_such_user_zz/x", -1, ""},
+      {"plain/~name", 0, "plain/~name"},
+  };
+  for (const Case &c : cases) {
+    char out[kPathBufferSize] = "";
+    EXPECT_EQ(expand_twiddle(c.input, out), c.result) << c.input;
+    if (c.result == 0) {
+      EXPECT_EQ(out, c.expanded) << c.input;
+    }
+  }
+  // A name that does not fit is refused, never cut.
+  char out[kPathBufferSize];
+  std::string longest(kPathBufferSize, 'a');
+  EXPECT_EQ(expand_twiddle(longest.c_str(), out), -1);
+  setenv("HOME", std::string(kPathBufferSize - 2, 'h').c_str(), 1);
+  EXPECT_EQ(expand_twiddle("~/abc", out), -1);
+}
+
+TEST_F(FilesTest, NormalizeAndExamine) {
+  std::string file = write("f", "12345");
+  ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
+  char out[kPathBufferSize];
+  EXPECT_EQ(normalize_filename((dir_ + "/sub/../f").c_str(), out), 0);
+  EXPECT_EQ(out, file);
+  EXPECT_EQ(normalize_filename((dir_ + "/nothing").c_str(), out), -1);
+  setenv("HOME", dir_.c_str(), 1);
+  EXPECT_EQ(normalize_filename("~/./f", out), 0);
+  EXPECT_EQ(out, file);
+
+  EXPECT_EQ(file_exists(file.c_str()), 1);
+  EXPECT_EQ(file_exists("~/f"), 1);
+  EXPECT_EQ(file_exists((dir_ + "/nothing").c_str()), 0);
+  EXPECT_EQ(file_size(file.c_str()), 5);
+  EXPECT_EQ(file_size((dir_ + "/nothing").c_str()), -1);
+  EXPECT_EQ(isdir((dir_ + "/sub").c_str()), 1);
+  EXPECT_EQ(isdir(file.c_str()), 0);
+}
+
+TEST_F(FilesTest, PathSearch) {
+  ASSERT_EQ(mkdir((dir_ + "/a").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ + "/b").c_str(), 0700), 0);
+  write("b/script", "x");
+  write("a/both", "x");
+  write("b/both", "x");
+  std::string path = dir_ + "/nowhere:" + dir_ + "/a:" + dir_ + "/b";
+  struct Case {
+    const char *name;
+    const char *path;
+    int result;
+    std::string found;
+  } cases[] = {
+      {"script", path.c_str(), 0, dir_ + "/b/script"},
+      {"both", path.c_str(), 0, dir_ + "/a/both"},
+      {"missing", path.c_str(), -1, ""},
+      {"script", nullptr, -1, ""},
+      {"b/script", "/nowhere", 0, ""},  // a name with "/" that exists here is taken as it is
+  };
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  for (const Case &c : cases) {
+    char out[kPathBufferSize] = "";
+    EXPECT_EQ(path_search(c.name, c.path, out), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(out, c.found.empty() ? c.name : c.found) << c.name;
+    }
+  }
+}
+
+TEST_F(FilesTest, UzfopenReadsPlainAndCompressedFiles) {
+  const std::string body = "echo compressed\n";
+  write("plain.irc", "echo plain\n");
+  write("gz.irc", body);
+  compress("gzip", dir_ + "/gz.irc");
+  write("bz.irc", body);
+  compress("bzip2", dir_ + "/bz.irc");
+  write("tar.tar", body);
+  compress("gzip", dir_ + "/tar.tar");
+  // Shell and option characters in a name are only ever bytes of an argument.
+  const std::string odd = "-odd;name $(touch INJECTED) `x` |&>.irc";
+  write(odd, body);
+  compress("gzip", dir_ + "/" + odd);
+  // A name with "/" is taken as given, so here the decompressor would see a leading '-'.
+  ASSERT_EQ(mkdir((dir_ + "/-sub").c_str(), 0700), 0);
+  write("-sub/x.irc", body);
+  compress("gzip", dir_ + "/-sub/x.irc");
+
+  struct Case {
+    const char *word;
+    std::string text, name;
+  } cases[] = {
+      {"plain.irc", "echo plain\n", dir_ + "/plain.irc"},
+      {"gz.irc", body, dir_ + "/gz.irc.gz"},
+      {"gz.irc.gz", body, dir_ + "/gz.irc.gz"},
+      {"bz.irc", body, dir_ + "/bz.irc.bz2"},
+      {"tar.tar", body, dir_ + "/tar.tar.gz"},
+      {odd.c_str(), body, dir_ + "/" + odd + ".gz"},
+      {"-sub/x.irc", body, "-sub/x.irc.gz"},
+  };
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  for (const Case &c : cases) {
+    Opened got = open_along(c.word);
+    EXPECT_EQ(got.text, c.text) << c.word;
+    EXPECT_EQ(got.name, c.name) << c.word;
+    EXPECT_EQ(got.said, "") << c.word;
+  }
+  EXPECT_NE(access((dir_ + "/INJECTED").c_str(), F_OK), 0) << "a shell read the name";
+}
+
+TEST_F(FilesTest, UzfopenFailures) {
+  ASSERT_EQ(mkdir((dir_ + "/adir").c_str(), 0700), 0);
+  Opened missing = open_along("nothing");
+  EXPECT_EQ(missing.text, "<null>");
+  EXPECT_EQ(missing.said, "File not found: nothing\n");
+  EXPECT_EQ(missing.name, "nothing");
+  EXPECT_EQ(open_along("nothing", 0).said, "");
+  Opened directory = open_along("adir");
+  EXPECT_EQ(directory.text, "<null>");
+  EXPECT_EQ(directory.said, dir_ + "/adir is a directory\n");
+}
+
+TEST_F(FilesTest, ExecPipeFeedsAndCollects) {
+  // More than a pipe holds in both directions, so writing and reading must interleave.
+  std::string input(200000, 'a');
+  input += "\nend\n";
+  size_t len = input.size();
+  char cat[] = "cat";
+  char *args[] = {cat, nullptr};
+  char *out = exec_pipe("cat", input.c_str(), &len, args);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(len, input.size());
+  EXPECT_EQ(std::string(out, len), input);
+  EXPECT_EQ(out[len], '\0');
+  new_free(&out);
+
+  char tr[] = "tr", from[] = "a-z", to[] = "A-Z";
+  char *tr_args[] = {tr, from, to, nullptr};
+  len = 5;
+  out = exec_pipe("tr", "hello", &len, tr_args);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::string(out, len), "HELLO");
+  new_free(&out);
+}
+
+TEST_F(FilesTest, OpenExecGivesThreeStreams) {
+  char sh[] = "sh", dash_c[] = "-c", script[] = "read line; echo \"out $line\"; echo \"err\" >&2";
+  char *args[] = {sh, dash_c, script, nullptr};
+  FILE **streams = open_exec("sh", args);
+  ASSERT_NE(streams, nullptr);
+  fputs("hi\n", streams[0]);
+  fclose(streams[0]);
+  char line[64];
+  ASSERT_NE(fgets(line, sizeof line, streams[1]), nullptr);
+  EXPECT_STREQ(line, "out hi\n");
+  ASSERT_NE(fgets(line, sizeof line, streams[2]), nullptr);
+  EXPECT_STREQ(line, "err\n");
+  fclose(streams[1]);
+  fclose(streams[2]);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The engine-side glue of the front end: the wake-up channel, the resize request, clicks and
+// terminal strings.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "newio.h"
+#include "pm_test_window.h"
+#include "pmglue.h"
+
+namespace {
+
+// The wake-up socket as the engine's screen registers it: resize bytes are only drained, and the
+// close request ends the client on the engine's own thread.
+// Runs in a child process: ends with status 0 only through the exit routine.
+void drain_then_quit() {
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+  init_newio();
+  new_open(fds[0], pm_wake_drain, kIoRead, 1, -1);
+  pm_wake_wr = fds[1];
+  pm_request_resize();
+  pm_request_resize();
+  struct timeval wait = {1, 0};
+  if (do_wait(&wait) != 1) _exit(3);
+  do_filedesc();
+  fputs("resizes drained\n", stderr);
+  pm_quit();
+  wait = {1, 0};
+  if (do_wait(&wait) != 1) _exit(5);
+  do_filedesc();
+  _exit(6);
+}
+
+TEST(PmGlue, WakeDrain) {
+  // A fresh process: the descriptor layer may be set up only once, and other tests may have.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(drain_then_quit(), ::testing::ExitedWithCode(0), "resizes drained");
+}
+
+TEST(PmGlue, RequestResizeAndClick) {
+  PmTestWindow win(10, 3);
+  need_redraw = 0;
+  pm_request_resize();
+  EXPECT_EQ(need_redraw, 1) << "no wake channel still sets the flag";
+  pm_click(4, 5, 1);
+  EXPECT_EQ(pm_last_click_line.load(), 4);
+  EXPECT_EQ(pm_last_click_col.load(), 5);
+  EXPECT_EQ(tputs_x(nullptr), 0);
+  EXPECT_EQ(tputs_x("ok"), 0);
+  EXPECT_EQ(PmTestWindow::row_text(0), U"ok........");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// QUEUE: adding blocks with the $* of the moment, running them all or one at a time, deleting,
+// listing, flushing, and blocks that change their own queue while it runs.
+#include "queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "alloc.h"
+#include "dstring.h"
+#include "output.h"
+#include "vars.h"
+
+namespace {
+
+std::string stdout_of(const std::function<void()> &body) {
+  int old_display = swap_window_display(1);
+  testing::internal::CaptureStdout();
+  body();
+  std::string out = testing::internal::GetCapturedStdout();
+  swap_window_display(old_display);
+  const char *banner = is_var_builtin("BANNER_EXPAND") ? get_string_var(BANNER_VAR) : nullptr;
+  if (!banner || !*banner) return out;
+  std::string prefix = std::string(banner) + " ";
+  std::string lines;
+  for (size_t pos = 0; pos < out.size();) {
+    size_t end = out.find('\n', pos);
+    end = end == std::string::npos ? out.size() : end + 1;
+    std::string line = out.substr(pos, end - pos);
+    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+    lines += line;
+    pos = end;
+  }
+  return lines;
+}
+
+// Each run of an entry, as "frame:block:$*".
+std::vector<std::string> runs;
+
+void queue(const char *text, const char *subargs = nullptr) {
+  char *args = text ? malloc_strcdup(1, text) : nullptr;
+  queuecmd("QUEUE", args, subargs);
+  new_free(&args);
+}
+
+// A block that is a QUEUE command runs it, so entries can change queues while they run.
+void stand_in_run(const char *name, const char *body, const char *args) {
+  runs.push_back(std::string(name) + ":" + body + ":" + args);
+  if (!strncmp(body, "QUEUE ", 6)) queue(body + 6, args);
+}
+
+char *stand_in_expand(const char *text, const char *args) {
+  return malloc_sprintf(nullptr, "%s<%s>", text, args ? args : "");
+}
+
+class Queue : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = queue_outside;
+    queue_outside = {stand_in_run, stand_in_expand};
+    runs.clear();
+  }
+  void TearDown() override {
+    for (const char *name : {"q", "r"})
+      stdout_of([name] { queue(("-FLUSH " + std::string(name)).c_str()); });
+    queue_outside = saved_;
+  }
+  QueueOutside saved_{};
+};
+
+std::string shown(const char *text, const char *subargs = nullptr) {
+  return stdout_of([&] { queue(text, subargs); });
+}
+
+TEST_F(Queue, EntriesRunLaterWithTheirOwnArguments) {
+  EXPECT_EQ(shown(nullptr), "QUEUE: There are no queues pending.\n");
+  EXPECT_EQ(shown("q {echo $0}", "hi"), "QUEUED: The queue 'q' now has 1 entries\n");
+  EXPECT_EQ(shown("q {echo two}", "there"), "QUEUED: The queue 'q' now has 2 entries\n");
+  EXPECT_EQ(shown("Q"), "");  // a name alone with no option does nothing
+  EXPECT_EQ(shown(""), "Queue 'q' has '2' entries\n");
+  EXPECT_EQ(shown("-list q"), "<q: 1> echo $0\n<q: 2> echo two\n<q> End of queue\n");
+
+  EXPECT_EQ(shown("-DO q"), "");
+  EXPECT_EQ(runs, (std::vector<std::string>{"QUEUE:echo $0:hi", "QUEUE:echo two:there"}));
+  EXPECT_EQ(shown(""), "QUEUE: There are no queues pending.\n");
+}
+
+TEST_F(Queue, RunningOptions) {
+  shown("q {a}");
+  shown("q {b}");
+  shown("-DO -NO_FLUSH q");
+  shown("/do /n q");
+  EXPECT_EQ(runs.size(), 4u);
+
+  runs.clear();
+  shown("-RUNONE q");
+  shown("-RUNONE q");
+  EXPECT_EQ(runs, (std::vector<std::string>{"QUEUE:a:", "QUEUE:b:"}));
+  EXPECT_EQ(shown(""), "Queue 'q' has '0' entries\n");
+  shown("-RUNONE q");  // an empty queue runs nothing
+  EXPECT_EQ(runs.size(), 2u);
+
+  runs.clear();
+  EXPECT_EQ(shown("-DO r {x}"), "QUEUED: The queue 'r' now has 1 entries\n");
+  EXPECT_EQ(runs, (std::vector<std::string>{"QUEUE:x:"}));
+  EXPECT_EQ(shown(""), "Queue 'q' has '0' entries\n");
+
+  shown("-FLUSH q");
+  EXPECT_EQ(shown(""), "QUEUE: There are no queues pending.\n");
+}
+
+TEST_F(Queue, DeletingListingAndExpanding) {
+  for (const char *block : {"q {a}", "q {b}", "q {c}"}) shown(block);
+  EXPECT_EQ(shown("-DELETE q"), "QUEUE: You need to specify an entry to delete\n");
+  EXPECT_EQ(shown("-DELETE q 2"), "");
+  EXPECT_EQ(shown("-DELETE q 0"), "");
+  EXPECT_EQ(shown("-DELETE q 9"), "");
+  EXPECT_EQ(shown("-DELETE -LIST q 1"), "<q: 1> c\n<q> End of queue\n");
+  EXPECT_EQ(shown("q"), "");
+  EXPECT_EQ(shown("-SHOW"), "<q: 1> c\n<q> End of queue\n");
+  EXPECT_EQ(shown("q"), "");
+
+  EXPECT_EQ(shown("-E -L r {x $0}", "arg"),
+            "QUEUED: The queue 'r' now has 1 entries\n<r: 1> x $0<arg>\n<r> End of queue\n");
+  shown("-flush q");
+  shown("-flush r");
+  EXPECT_EQ(shown("-SHOW"), "QUEUE: The are no queues pending.\n");
+}
+
+TEST_F(Queue, Mistakes) {
+  struct Case {
+    const char *text;
+    const char *printed;
+  };
+  const Case cases[] = {
+      {"-D q", "In '/QUEUE -D q', I don't recognize '-D'. Use /QUEUE -HELP for syntax info.\n"},
+      {"-DO", "In /QUEUE -DO, I couldn't find the queue name.\n"},
+      {"{x}", "In /QUEUE {x}, I couldn't find the queue name.\n"},
+      {"q x", "In /QUEUE q x, I was expecting 'x' to be a number.\n"},
+      {"-DO nope", "QUEUE: The queue 'nope' is not in use.\n"},
+      {"-LIST nope", "QUEUE: The queue 'nope' is not in use.\n"},
+      {"-DELETE nope 1", "QUEUE: The queue 'nope' is not in use.\n"},
+      {"-RUNONE -DO nope",
+       "QUEUE: The queue 'nope' is not in use.\nQUEUE: The queue 'nope' is not in use.\n"},
+      {"-RUNONE nope", ""},
+      {"-FLUSH nope", ""},
+      {"q 3 echo", "QUEUE: The command body needs to be surrounded by curly braces\n"},
+      {"r {echo",
+       "Unmatched '{' around [echo]\nQUEUE: I could not find a } to tell me where the commands "
+       "end.\n"},
+      {"-HELP",
+       "Usage: /QUEUE -SHOW\n       /QUEUE -DO [-NO_FLUSH] <name>\n       /QUEUE -RUNONE <name>\n"
+       "       /QUEUE [-LIST] <name>\n       /QUEUE [-FLUSH] <name>\n"
+       "       /QUEUE [-DELETE] <name> <number>\n       /QUEUE <name> { <commands> }\n"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(shown(c.text), c.printed) << c.text;
+  EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(Queue, BlocksMayChangeTheirQueueWhileItRuns) {
+  shown("q {first}");
+  shown("q {QUEUE q {added}}");
+  shown("q {third}");
+  shown("-DO q");
+  EXPECT_EQ(runs, (std::vector<std::string>{
+                      "QUEUE:first:", "QUEUE:QUEUE q {added}:", "QUEUE:third:", "QUEUE:added:"}));
+  EXPECT_EQ(shown(""), "QUEUE: There are no queues pending.\n");
+
+  // A block that flushes its own queue ends the run there.
+  runs.clear();
+  shown("q {QUEUE -FLUSH q}");
+  shown("q {never}");
+  shown("-DO q");
+  EXPECT_EQ(runs, (std::vector<std::string>{"QUEUE:QUEUE -FLUSH q:"}));
+  shown("q {QUEUE -FLUSH q}");
+  shown("-RUNONE q");
+  EXPECT_EQ(shown(""), "QUEUE: There are no queues pending.\n");
+}
+
+}  // namespace
