@@ -20,6 +20,7 @@ extern char nickname[31];      // the nickname to register with; at most 30 char
 extern int use_input;          // 0: run in the background (-b)
 extern int background;         // running detached
 extern int dumb_mode;          // no full-screen terminal
+extern int foreground;         // drawing on the terminal is allowed (always 1: no job control)
 extern int quick_startup;      // do not load the start-up script (-q)
 extern int dont_connect;       // do not connect at start-up (-s)
 extern int irc_port;           // default server port
@@ -39,6 +40,11 @@ extern char *LocalIPv6HostName;
 extern struct timeval start_time;
 extern struct timeval idle_time;
 extern struct timeval now;
+
+// do_window_notifies (initially 1): output in hidden windows is announced. global_beep_ok: 0 while
+// a window body is repainted, else 1.
+extern int do_window_notifies;
+extern int global_beep_ok;
 
 extern int dead;                     // re-entry counter of irc_exit: non-zero while shutting down
 extern int cntl_c_hit;               // interrupts seen in the current main-loop pass

@@ -16,5 +16,9 @@
 // text (when not null) could not be sent.
 void send_text(int server, const char *nick_list, const char *text, const char *command, int hook,
                int already_encoded);
+// Sends the text to a redirection target of server with command (PRIVMSG or NOTICE; null: the
+// usual one for the target) unless ON REDIRECT suppresses it (hook non-zero raises it). Non-zero
+// when the line went there instead of being shown. Nothing is kept.
+int redirect_text(int server, const char *target, const char *text, const char *command, int hook);
 
 #endif

@@ -8,4 +8,9 @@
 // The callback of the NOTTIM system timer: runs the notify check.
 void notify_systimer();
 
+// Sets up the notify list of a new server (its notify_list in server.h's record).
+void make_notify_list(int refnum);
+// Frees the server's notify entries, its ISON text and the list (server removal).
+void destroy_notify_list(int refnum);
+
 #endif

@@ -1,7 +1,7 @@
 // output.h: the single door through which every module prints a line for the user: protocol
 // traffic, command results, warnings, script errors and failing system calls. Each entry point
 // formats printf-style, writes the line to the session log (sessionlog.h) and hands it to
-// add_to_screen (screen.h), which picks the window from the innermost output context
+// add_to_screen (routing.h), which picks the window from the innermost output context
 // (output_context.h). A formatted line holds at most 20480 bytes; longer text is cut there.
 //
 // Choosing the window and drawing are the window layer's; this module also keeps the switch that
@@ -28,6 +28,9 @@ void put_it(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void file_put_it(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Shows the caller's ready text as it stands (not formatted, not cut), always. Null does nothing.
 void put_echo(const char *text);
+// The banner say puts in front of its text, without the blank: a new string the caller frees,
+// "" when SET BANNER is unset.
+char *output_banner();
 // A warning: offered to the YELL hook first, shown (always) unless the hook suppresses it.
 void yell(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Shown whatever suppresses ordinary output (internal reports such as allocator failures).
@@ -71,10 +74,11 @@ void extern_write(const char *command, char *args, const char *subargs);
 
 // ---- Seams --------------------------------------------------------------------------------------
 
-// What printing reaches outside this module that tests need to stand in for: the ON hooks
-// (do_hook).
+// What printing reaches outside this module, for tests to stand in for: the ON hooks (do_hook)
+// and the window layer (add_to_screen).
 struct OutputOutside {
   int (*hook)(int which, const char *format, ...);
+  void (*screen)(const char *text);
 };
 extern OutputOutside output_outside;
 

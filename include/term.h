@@ -19,6 +19,10 @@ void term_clreol() __attribute__((weak));
 void term_reset() __attribute__((weak));
 // Does nothing: the handler for the continue signal.
 void term_cont() __attribute__((weak));
+// Cursor to the cell (column and row clamped to the grid).
+void term_gotoxy(int col, int row) __attribute__((weak));
+// Moves the rows top..bottom up by n (down for negative n), blanking the rows freed.
+void term_scroll(int top, int bottom, int n) __attribute__((weak));
 
 // Used by the display-line drawing (display_line.h, linebreak.h).
 // Cursor n columns right, at most to the last column.
@@ -42,5 +46,37 @@ void term_set_bold_background(uint8_t c) __attribute__((weak));
 // Writes one byte of output at the cursor (UTF-8 and ESC [ ... m sequences are decoded); returns
 // the byte.
 int putchar_x(int byte) __attribute__((weak));
+
+// Used by the status bars (status.h).
+// Sets (non-zero) or clears the mark that makes the cells written next status-bar cells; returns
+// the new setting.
+int pm_mark_status(int on) __attribute__((weak));
+
+// Used by the screens (screen.h).
+// Hands the front end the writing ends of the key and wake-up socket pairs (-1 for a pair that
+// could not be made); the front end owns them from then on.
+void pm_set_channels(int key_wr, int wake_wr) __attribute__((weak));
+// The read callback of the wake-up socket's reading end.
+void pm_wake_drain(int fd) __attribute__((weak));
+
+// Used by the output layer's full-screen start and redraw (output.h).
+// -1 when the front end has no terminal; otherwise term_resize's result.
+int term_init() __attribute__((weak));
+// Measures the client area in cells; 1 when the grid changed size (and was cleared), else 0.
+int term_resize() __attribute__((weak));
+// Clears every cell and puts the cursor at (0, 0).
+void term_clrscr() __attribute__((weak));
+// Tells the front end that the engine's main screen exists: keys and resizes flow from now on.
+void pm_mark_ready() __attribute__((weak));
+
+// Used by the input line (input.h) and the terminal input (term_input.h).
+// Writes one byte of the input line at the cursor; returns the byte.
+int term_inputline_putchar(uint8_t byte) __attribute__((weak));
+// Asks the front end to repaint the dirty rows.
+void term_flush() __attribute__((weak));
+// Sets whether typed text is echoed; returns the previous setting (always 1 here).
+int term_echo(int flag) __attribute__((weak));
+// Writes raw terminal output (the bytes go through the terminal's decoder); returns 0.
+int tputs_x(const char *s) __attribute__((weak));
 
 #endif

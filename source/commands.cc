@@ -6,13 +6,18 @@
 #include "alloc.h"
 #include "control.h"
 #include "debuglog.h"
+#include "echo_commands.h"
 #include "hook.h"
+#include "ignore.h"
+#include "keys.h"
+#include "lastlog.h"
 #include "load.h"
 #include "output.h"
 #include "queue.h"
 #include "recode.h"
 #include "runtime_stack.h"
 #include "server.h"
+#include "server_commands.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "timer.h"
@@ -56,14 +61,14 @@ const IrcCommand irc_command[] = {
     {"ASSIGN", unbuilt_command},
     {"AWAY", unbuilt_command},
     {"BEEP", unbuilt_command},
-    {"BIND", unbuilt_command},
+    {"BIND", bindcmd},
     {"BLESS", unbuilt_command},
     {"BOTMODE", unbuilt_command},
     {"BREAK", breakcmd},
     {"CALL", unbuilt_command},
     {"CD", unbuilt_command},
     {"CHANNEL", unbuilt_command},
-    {"CLEAR", unbuilt_command},
+    {"CLEAR", e_clear},
     {"COMMENT", commentcmd},
     {"CONNECT", send_comm},
     {"CONTINUE", continuecmd},
@@ -73,11 +78,11 @@ const IrcCommand irc_command[] = {
     {"DEOP", unbuilt_command},
     {"DESCRIBE", unbuilt_command},
     {"DIE", send_comm},
-    {"DISCONNECT", unbuilt_command},
+    {"DISCONNECT", disconnectcmd},
     {"DO", docmd},
     {"DUMP", unbuilt_command},
-    {"ECHO", unbuilt_command},
-    {"ENCODING", unbuilt_command},
+    {"ECHO", echocmd},
+    {"ENCODING", encoding},
     {"ENCRYPT", unbuilt_command},
     {"EVAL", evalcmd},
     {"EXEC", unbuilt_command},
@@ -90,17 +95,17 @@ const IrcCommand irc_command[] = {
     {"HOOK", unbuilt_command},
     {"HOSTNAME", unbuilt_command},
     {"IF", ifcmd},
-    {"IGNORE", unbuilt_command},
+    {"IGNORE", ignore},
     {"INFO", unbuilt_command},
-    {"INPUT", unbuilt_command},
-    {"INPUT_CHAR", unbuilt_command},
+    {"INPUT", inputcmd},
+    {"INPUT_CHAR", inputcmd},
     {"INVITE", unbuilt_command},
     {"ISON", unbuilt_command},
     {"JOIN", unbuilt_command},
     {"KICK", unbuilt_command},
     {"KILL", send_2comm},
     {"KNOCK", send_channel_com},
-    {"LASTLOG", unbuilt_command},
+    {"LASTLOG", lastlog},
     {"LICENSE", unbuilt_command},
     {"LINKS", send_comm},
     {"LIST", unbuilt_command},
@@ -122,19 +127,19 @@ const IrcCommand irc_command[] = {
     {"ON", oncmd},
     {"OPER", unbuilt_command},
     {"PACKAGE", packagecmd},
-    {"PARSEKEY", unbuilt_command},
+    {"PARSEKEY", parsekeycmd},
     {"PART", send_2comm},
     {"PAUSE", unbuilt_command},
     {"PING", unbuilt_command},
     {"POP", unbuilt_command},
     {"PRETEND", unbuilt_command},
     {"PUSH", unbuilt_command},
-    {"QUERY", unbuilt_command},
+    {"QUERY", query},
     {"QUEUE", queuecmd},
     {"QUIT", unbuilt_command},
     {"QUOTE", unbuilt_command},
-    {"RBIND", unbuilt_command},
-    {"RECONNECT", unbuilt_command},
+    {"RBIND", rbindcmd},
+    {"RECONNECT", reconnectcmd},
     {"REDIRECT", unbuilt_command},
     {"REHASH", send_comm},
     {"REPEAT", repeatcmd},
@@ -143,8 +148,8 @@ const IrcCommand irc_command[] = {
     {"RPING", send_comm},
     {"SAY", unbuilt_command},
     {"SEND", unbuilt_command},
-    {"SENDLINE", unbuilt_command},
-    {"SERVER", unbuilt_command},
+    {"SENDLINE", sendlinecmd},
+    {"SERVER", servercmd},
     {"SERVLIST", send_comm},
     {"SET", setcmd},
     {"SETENV", unbuilt_command},
@@ -163,8 +168,8 @@ const IrcCommand irc_command[] = {
     {"TIMER", timercmd},
     {"TOPIC", unbuilt_command},
     {"TRACE", send_comm},
-    {"TYPE", unbuilt_command},
-    {"UNCLEAR", unbuilt_command},
+    {"TYPE", typecmd},
+    {"UNCLEAR", e_clear},
     {"UNLESS", ifcmd},
     {"UNLOAD", unbuilt_command},
     {"UNSHIFT", unbuilt_command},
@@ -185,10 +190,10 @@ const IrcCommand irc_command[] = {
     {"WHOWAS", unbuilt_command},
     {"WINDOW", unbuilt_command},
     {"XDEBUG", xdebugcmd},
-    {"XECHO", unbuilt_command},
+    {"XECHO", xechocmd},
     {"XEVAL", xevalcmd},
     {"XQUOTE", unbuilt_command},
-    {"XTYPE", unbuilt_command},
+    {"XTYPE", xtypecmd},
     {nullptr, commentcmd},
 };
 // clang-format on

@@ -4,6 +4,11 @@
 
 #include "ctlfuncs.h"
 #include "functions.h"
+#include "input.h"
+#include "keys.h"
+#include "lastlog.h"
+#include "recode.h"
+#include "status.h"
 #include "xdebug.h"
 
 // clang-format off
@@ -22,7 +27,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ATANH", nullptr},  // function_atanh
     {"BEFORE", nullptr},  // function_before
     {"BEFOREW", nullptr},  // function_beforew
-    {"BINDCTL", nullptr},  // function_bindctl
+    {"BINDCTL", bindctl},
     {"BUILTIN_EXPANDO", function_builtin},
     {"CEIL", nullptr},  // function_ceil
     {"CENTER", nullptr},  // function_center
@@ -65,7 +70,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DELITEMS", nullptr},  // function_delitems
     {"DEUHC", nullptr},  // function_deuhc
     {"DIFF", nullptr},  // function_diff
-    {"ENCODINGCTL", nullptr},  // function_encodingctl
+    {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
     {"EOF", nullptr},  // function_eof
     {"EXEC", nullptr},  // function_exec
@@ -127,7 +132,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INDEXTOITEM", nullptr},  // function_indextoitem
     {"INDEXTOWORD", nullptr},  // function_indextoword
     {"INFO", nullptr},  // function_info
-    {"INPUTCTL", nullptr},  // function_inputctl
+    {"INPUTCTL", function_inputctl},
     {"INSERT", nullptr},  // function_insert
     {"INSERTW", nullptr},  // function_insertw
     {"IPTOLONG", nullptr},  // function_iptolong
@@ -158,13 +163,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"JSON_IMPLODE", nullptr},  // function_json_implode
     {"KEY", nullptr},  // function_key
     {"KILLPID", nullptr},  // function_killpid
-    {"LASTLOG", nullptr},  // function_lastlog
+    {"LASTLOG", function_lastlog},
     {"LEFT", nullptr},  // function_left
     {"LEFTPC", nullptr},  // function_leftpc
     {"LEFTW", nullptr},  // function_leftw
     {"LEVELCTL", function_levelctl},
     {"LEVELWINDOW", nullptr},  // function_levelwindow
-    {"LINE", nullptr},  // function_line
+    {"LINE", function_line},
     {"LISTARRAY", nullptr},  // function_listarray
     {"LOADINFO", nullptr},  // function_loadinfo
     {"LOG", nullptr},  // function_log
@@ -257,7 +262,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STARTUPFILE", nullptr},  // function_startupfile
     {"STAT", nullptr},  // function_stat
     {"STATUS", nullptr},  // function_status
-    {"STATUS_ONEOFF", nullptr},  // function_status_oneoff
+    {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", nullptr},  // function_stime
     {"STRFTIME", nullptr},  // function_strftime
     {"STRIP", nullptr},  // function_strip

@@ -45,6 +45,7 @@
 #include "sessionlog.h"
 #include "signal_names.h"
 #include "signals.h"
+#include "ssl.h"
 #include "statement.h"
 #include "status.h"
 #include "symbol_table.h"
@@ -62,6 +63,9 @@ char nickname[31];
 int use_input = 1;
 int background = 0;
 int dumb_mode = 0;
+int foreground = 1;
+int do_window_notifies = 1;
+int global_beep_ok = 1;
 int quick_startup = 0;
 int dont_connect = 0;
 int irc_port = 6667;
@@ -530,6 +534,7 @@ int zelk_engine_main(int argc, char **argv) {
   start_time = now;
 
   init_levels();
+  ssl_load_providers();
   init_transforms();
   init_recodings();
   init_variables_stage1();

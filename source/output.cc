@@ -10,18 +10,25 @@
 #include <string>
 
 #include "alloc.h"
+#include "dstring.h"
 #include "expand.h"
 #include "hook.h"
+#include "input.h"
 #include "levels.h"
 #include "load.h"
 #include "output_context.h"
+#include "routing.h"
 #include "screen.h"
 #include "server.h"
 #include "sessionlog.h"
+#include "term.h"
 #include "vars.h"
+#include "window.h"
+#include "window_layout.h"
+#include "window_update.h"
 
 int privileged_output = 0;
-OutputOutside output_outside = {do_hook};
+OutputOutside output_outside = {do_hook, add_to_screen};
 
 namespace {
 
@@ -81,7 +88,7 @@ std::string banner_prefix(const char *tail) {
 
 void log_and_show(const char *line) {
   add_to_log(0, irclog_fp, -1, line, 0, nullptr);
-  add_to_screen(line);
+  output_outside.screen(line);
 }
 
 // Non-zero when the YELL hooks leave the line to be shown.
@@ -141,6 +148,10 @@ void file_put_it(FILE *file, const char *format, ...) {
     return;
   }
   if (window_display) log_and_show(line.c_str());
+}
+
+char *output_banner() {
+  return malloc_strcdup(1, banner_prefix("").c_str());
 }
 
 void put_echo(const char *text) {
@@ -213,12 +224,35 @@ int swap_window_display(int flag) {
 
 // ---- Screens ------------------------------------------------------------------------------------
 
-// The full-screen terminal needs the screen and window layers behind it; until they exist the
-// engine runs on standard output.
+// The full-screen start: the main screen on the front end's grid with its first window. Without
+// a front end (term_init missing or failing) the engine stays on standard output.
 int init_screen() {
-  return -1;
+  if (!term_init || term_init() < 0) return -1;
+  term_clrscr();
+  term_resize();
+  create_new_screen();
+  new_window(main_screen);
+  update_all_windows();
+  term_gotoxy(0, 0);
+  if (pm_mark_ready) pm_mark_ready();
+  return 0;
 }
+
 void redraw_all_screens() {
+  int saved_output_screen = output_screen;
+  for (ScreenStru *screen = screen_list; screen; screen = screen->next) {
+    if (!screen->alive) continue;
+    output_screen = screen->screennum;
+    // Selects the line-drawing set as the second character set of a text terminal.
+    fwrite("\033)0", 1, 3, stdout);
+    if (term_clrscr) term_clrscr();
+    if (screen->screennum == main_screen && term_resize && term_resize())
+      recalculate_windows(screen->screennum);
+  }
+  redraw_all_windows();
+  update_all_windows();
+  update_input(-1, 1);
+  output_screen = saved_output_screen;
   need_redraw = 0;
 }
 void sig_refresh_screen(int) {

@@ -1,8 +1,13 @@
 // The registration table of the SET variables: name, type, change callback and default of every
 // variable, in index order (which the NAME_VAR constants of vars.h follow). A trailing comment
 // names a change callback that its module does not offer yet.
+#include "display_list.h"
+#include "input.h"
+#include "keys.h"
 #include "lastlog.h"
+#include "mail.h"
 #include "sessionlog.h"
+#include "ssl.h"
 #include "status.h"
 #include "systimer.h"
 #include "vars.h"
@@ -29,7 +34,7 @@ const VarDefault var_defaults[kVarCount] = {
     {"CONTINUED_LINE", kVarStr, nullptr, "+", 0, false},
     {"CPU_SAVER_AFTER", kVarInt, set_cpu_saver_after, nullptr, 0, false},
     {"CPU_SAVER_EVERY", kVarInt, set_cpu_saver_every, nullptr, 60, false},
-    {"CURRENT_WINDOW_LEVEL", kVarStr, nullptr, nullptr, 0, false},  // set_current_window_mask
+    {"CURRENT_WINDOW_LEVEL", kVarStr, set_current_window_mask, nullptr, 0, false},
     {"DCC_AUTO_SEND_REJECTS", kVarBool, nullptr, nullptr, 1, false},
     {"DCC_CONNECT_TIMEOUT", kVarInt, nullptr, nullptr, 30, false},
     {"DCC_DEQUOTE_FILENAMES", kVarBool, nullptr, nullptr, 1, false},
@@ -51,19 +56,19 @@ const VarDefault var_defaults[kVarCount] = {
     {"INDENT", kVarBool, set_indent, nullptr, 0, false},
     {"INPUT_INDICATOR_LEFT", kVarStr, nullptr, "+ ", 0, false},
     {"INPUT_INDICATOR_RIGHT", kVarStr, nullptr, " + ", 0, false},
-    {"INPUT_PROMPT", kVarStr, nullptr, "> ", 0, false},  // set_input_prompt
+    {"INPUT_PROMPT", kVarStr, set_input_prompt, "> ", 0, false},
     {"INSERT_MODE", kVarBool, update_all_status_wrapper, nullptr, 1, true},
-    {"KEY_INTERVAL", kVarInt, nullptr, nullptr, 1000, false},  // set_key_interval
+    {"KEY_INTERVAL", kVarInt, set_key_interval, nullptr, 1000, false},
     {"LASTLOG", kVarInt, set_lastlog_size, nullptr, 256, false},
-    {"LASTLOG_LEVEL", kVarStr, nullptr, "ALL", 0, false},  // set_lastlog_mask
+    {"LASTLOG_LEVEL", kVarStr, set_lastlog_mask, "ALL", 0, false},
     {"LASTLOG_REWRITE", kVarStr, nullptr, nullptr, 0, false},
     {"LOAD_PATH", kVarStr, nullptr, nullptr, 0, false},
     {"LOG", kVarBool, logger, nullptr, 0, false},
     {"LOGFILE", kVarStr, set_logfile, "irc.log", 0, false},
     {"LOG_REWRITE", kVarStr, nullptr, nullptr, 0, false},
-    {"MAIL", kVarInt, nullptr, nullptr, 2, false},  // set_mail
-    {"MAIL_INTERVAL", kVarInt, nullptr, nullptr, 60, false},  // set_mail_interval
-    {"MAIL_TYPE", kVarStr, nullptr, "mbox", 0, false},  // set_mail_type
+    {"MAIL", kVarInt, set_mail, nullptr, 2, false},
+    {"MAIL_INTERVAL", kVarInt, set_mail_interval, nullptr, 60, false},
+    {"MAIL_TYPE", kVarStr, set_mail_type, "mbox", 0, false},
     {"MANGLE_DISPLAY", kVarStr, set_mangle_display, "NORMALIZE", 0, false},
     {"MANGLE_INBOUND", kVarStr, set_mangle_inbound, nullptr, 0, false},
     {"MANGLE_LOGFILES", kVarStr, set_mangle_logfiles, nullptr, 0, false},
@@ -71,24 +76,24 @@ const VarDefault var_defaults[kVarCount] = {
     {"METRIC_TIME", kVarBool, reset_clock, nullptr, 0, false},
     {"MIRC_BROKEN_DCC_RESUME", kVarBool, nullptr, nullptr, 0, false},
     {"MODE_STRIPPER", kVarBool, nullptr, nullptr, 0, false},
-    {"NEW_SERVER_LASTLOG_LEVEL", kVarStr, nullptr, "ALL,-DCC", 0, false},  // set_new_server_lastlog_mask
+    {"NEW_SERVER_LASTLOG_LEVEL", kVarStr, set_new_server_lastlog_mask, "ALL,-DCC", 0, false},
     {"NOTIFY", kVarBool, nullptr, nullptr, 1, false},  // set_notify
     {"NOTIFY_INTERVAL", kVarInt, nullptr, nullptr, 60, false},  // set_notify_interval
-    {"NOTIFY_LEVEL", kVarStr, nullptr, "ALL", 0, false},  // set_notify_mask
+    {"NOTIFY_LEVEL", kVarStr, set_notify_mask, "ALL", 0, false},
     {"NOTIFY_ON_TERMINATION", kVarBool, nullptr, nullptr, 1, false},
     {"NOTIFY_USERHOST_AUTOMATIC", kVarBool, nullptr, nullptr, 1, false},
     {"NO_CONTROL_LOG", kVarBool, nullptr, nullptr, 0, false},
     {"NO_CTCP_FLOOD", kVarBool, nullptr, nullptr, 1, false},
     {"NO_FAIL_DISCONNECT", kVarBool, nullptr, nullptr, 0, false},
     {"OLD_MATH_PARSER", kVarBool, nullptr, nullptr, 0, false},
-    {"OLD_SERVER_LASTLOG_LEVEL", kVarStr, nullptr, "NONE", 0, false},  // set_old_server_lastlog_mask
+    {"OLD_SERVER_LASTLOG_LEVEL", kVarStr, set_old_server_lastlog_mask, "NONE", 0, false},
     {"OUTPUT_REWRITE", kVarStr, nullptr, nullptr, 0, false},
     {"PAD_CHAR", kVarChar, nullptr, nullptr, ' ', false},
     {"QUIT_MESSAGE", kVarStr, nullptr, "Quend %s -- Are we there yet?", 0, false},
     {"SCREEN_OPTIONS", kVarStr, nullptr, nullptr, 0, false},
-    {"SCROLLBACK", kVarInt, nullptr, nullptr, 256, false},  // set_scrollback_size
+    {"SCROLLBACK", kVarInt, set_scrollback_size, nullptr, 256, false},
     {"SCROLLBACK_RATIO", kVarInt, nullptr, nullptr, 50, false},
-    {"SCROLL_LINES", kVarInt, nullptr, nullptr, 1, false},  // set_scroll_lines
+    {"SCROLL_LINES", kVarInt, set_scroll_lines, nullptr, 1, false},
     {"SHELL", kVarStr, nullptr, "/bin/sh", 0, false},
     {"SHELL_FLAGS", kVarStr, nullptr, "-c", 0, false},
     {"SHELL_LIMIT", kVarInt, nullptr, nullptr, 0, false},
@@ -96,7 +101,7 @@ const VarDefault var_defaults[kVarCount] = {
     {"SHOW_NUMERICS", kVarBool, nullptr, nullptr, 0, false},
     {"SHOW_STATUS_ALL", kVarBool, update_all_status_wrapper, nullptr, 0, true},
     {"SSL_CIPHERS", kVarStr, nullptr, nullptr, 0, false},
-    {"SSL_ROOT_CERTS_LOCATION", kVarStr, nullptr, nullptr, 0, false},  // set_ssl_root_certs_location
+    {"SSL_ROOT_CERTS_LOCATION", kVarStr, set_ssl_root_certs_location, nullptr, 0, false},
     {"STATUS_AWAY", kVarStr, build_status, " (Away)", 0, true},
     {"STATUS_CHANNEL", kVarStr, build_status, " %C", 0, true},
     {"STATUS_CHANOP", kVarStr, build_status, "@", 0, true},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "commands.h"
 #include "compare.h"
 #include "dstring.h"
 #include "irc.h"
@@ -453,6 +454,76 @@ TEST_F(Control, SwitchRunsTheFirstMatchingCase) {
       {"WHILE (i < 3) {inc i; SWITCH (x) { (x) {break; echo no} }; echo $i}", "1|2|3"},
       {"WHILE (i < 3) {inc i; SWITCH (x) { (x) {continue} }; echo $i}", ""},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Whole scripts ------------------------------------------------------------------------------
+// The same constructs run as scripts through the statement runner, the expression evaluator and
+// the command table, with PTEST recording its (expanded) arguments.
+
+std::vector<std::string> recorded;
+
+void ptest(const char *, char *args, const char *) {
+  recorded.emplace_back(args ? args : "");
+}
+
+class ControlScripts : public testing::Test {
+ protected:
+  void SetUp() override {
+    init_variables_stage1();
+    init_commands();
+    add_builtin_cmd_alias("PTEST", ptest);
+    depth_ = wind_index;
+    ASSERT_EQ(make_local_stack("CONTROL_SCRIPT"), 1);
+  }
+  void TearDown() override {
+    delete_builtin_command("PTEST");
+    while (wind_index > depth_) destroy_local_stack();
+  }
+  int depth_ = -1;
+};
+
+std::string script(const char *text) {
+  recorded.clear();
+  stdout_of([text] { parse_statement(text, 0, ""); });
+  std::string joined;
+  for (size_t i = 0; i < recorded.size(); i++) joined += (i ? "|" : "") + recorded[i];
+  return joined;
+}
+
+TEST_F(ControlScripts, BreakAndContinueInEveryConstruct) {
+  const Case cases[] = {
+      {"{LOCAL i 0; WHILE (i < 9) {@ i++; IF (i == 2) {CONTINUE}; IF (i == 4) {BREAK}; PTEST $i}}",
+       "1|3"},
+      {"{LOCAL i 0; UNTIL (i > 8) {@ i++; IF (i == 2) {CONTINUE}; IF (i == 4) {BREAK}; PTEST $i}}",
+       "1|3"},
+      {"{LOCAL i 0; DO {@ i++; IF (i < 3) {CONTINUE}; PTEST $i} WHILE (0)}", "3"},
+      {"{LOCAL i 0; DO {@ i++; IF (i == 3) {BREAK}; PTEST $i} WHILE (1)}", "1|2"},
+      {"FOR (@ i = 0, i < 9, @ i++) {IF (i == 1) {CONTINUE}; IF (i == 3) {BREAK}; PTEST $i}",
+       "0|2"},
+      {"FOR i FROM 1 TO 9 {IF (i == 2) {CONTINUE}; IF (i == 4) {BREAK}; PTEST $i}", "1|3"},
+      {"FOR x IN (a b c d) {IF (x == [b]) {CONTINUE}; IF (x == [d]) {BREAK}; PTEST $x}", "a|c"},
+      {"FE (a b c d) x {IF (x == [b]) {CONTINUE}; IF (x == [d]) {BREAK}; PTEST $x}", "a|c"},
+      {"FEC (abcd) x {IF (x == [b]) {CONTINUE}; IF (x == [d]) {BREAK}; PTEST $x}", "a|c"},
+      {"SWITCH (b) { (a) {PTEST a} (b) {PTEST b; BREAK; PTEST no} }", "b"},
+      {"FE (a b) x {SWITCH ($x) { (a) {CONTINUE} (*) {PTEST $x} }; PTEST after}", "b|after"},
+      {"REPEAT 3 PTEST r", "r|r|r"},
+      {"IF (1 > 2) {PTEST a} ELSIF (2 > 1) {PTEST b} ELSE {PTEST c}", "b"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(script(c.statement), c.echoed) << c.statement;
+
+  // FOREACH walks the members of a structure variable.
+  script("{@ ct_st.b = 2; @ ct_st.a = 1; @ ct_st.c = 3}");
+  EXPECT_EQ(script("FOREACH ct_st k {IF (k == [b]) {CONTINUE}; PTEST $k}"), "A|C");
+  for (const char *name : {"CT_ST.A", "CT_ST.B", "CT_ST.C"}) add_var_alias(name, nullptr, 0);
+
+  EXPECT_EQ(stdout_of([] { parse_statement("BREAK", 0, ""); }), "Cannot BREAK here.\n");
+  EXPECT_EQ(stdout_of([] { parse_statement("CONTINUE", 0, ""); }), "Cannot CONTINUE here.\n");
+  EXPECT_EQ(will_catch_break_exceptions, 0);
+  EXPECT_EQ(break_exception, 0);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "levels.h"
@@ -14,13 +15,19 @@
 
 namespace {
 
-std::vector<std::string> shown_by(void (*body)()) {
-  testing::internal::CaptureStdout();
+std::vector<std::string> screen_lines;
+void screen_stand_in(const char *text) {
+  screen_lines.push_back(text);
+}
+
+// The lines the body hands to the window layer.
+std::vector<std::string> shown_by(const std::function<void()> &body) {
+  void (*screen)(const char *) = output_outside.screen;
+  output_outside.screen = screen_stand_in;
+  screen_lines.clear();
   body();
-  std::vector<std::string> lines;
-  std::istringstream in(testing::internal::GetCapturedStdout());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  output_outside.screen = screen;
+  return std::exchange(screen_lines, {});
 }
 
 struct Innermost {

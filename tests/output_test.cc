@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hook.h"
@@ -34,10 +35,19 @@ std::vector<std::string> split_lines(const std::string &text) {
   return lines;
 }
 
+std::vector<std::string> screen_lines;
+void screen_stand_in(const char *text) {
+  screen_lines.push_back(text);
+}
+
+// The lines the body hands to the window layer.
 std::vector<std::string> shown_by(const std::function<void()> &body) {
-  testing::internal::CaptureStdout();
+  void (*screen)(const char *) = output_outside.screen;
+  output_outside.screen = screen_stand_in;
+  screen_lines.clear();
   body();
-  return split_lines(testing::internal::GetCapturedStdout());
+  output_outside.screen = screen;
+  return std::exchange(screen_lines, {});
 }
 
 std::vector<std::string> file_lines(const std::string &path) {
@@ -75,7 +85,7 @@ class OutputTest : public testing::Test {
     set_var_value(BANNER_VAR, "***", 0);
     set_var_value(BANNER_EXPAND_VAR, "OFF", 0);
     set_window_display(1);
-    output_outside = {hook_stand_in};
+    output_outside.hook = hook_stand_in;
     yells_seen.clear();
     yell_answer = nullptr;
     char dir_template[] = "/tmp/zelk-output-XXXXXX";
@@ -84,7 +94,7 @@ class OutputTest : public testing::Test {
   }
   void TearDown() override {
     if (irclog_fp) shown_by([] { close_log(&irclog_fp); });
-    output_outside = {do_hook};
+    output_outside.hook = do_hook;
     set_window_display(1);
     unlink(log_path_.c_str());
     rmdir(dir_.c_str());

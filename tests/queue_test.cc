@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "alloc.h"
+#include "commands.h"
 #include "dstring.h"
 #include "output.h"
+#include "statement.h"
+#include "symbol_table.h"
 #include "vars.h"
 
 namespace {
@@ -178,6 +181,32 @@ TEST_F(Queue, BlocksMayChangeTheirQueueWhileItRuns) {
   shown("q {QUEUE -FLUSH q}");
   shown("-RUNONE q");
   EXPECT_EQ(shown(""), "QUEUE: There are no queues pending.\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> recorded;
+
+void ptest(const char *, char *args, const char *) {
+  recorded.emplace_back(args ? args : "");
+}
+
+// Through the statement runner: the entry keeps the $* of the moment it was queued.
+TEST(QueueScripts, EntriesRunWithTheArgumentsTheyWereQueuedWith) {
+  init_variables_stage1();
+  init_commands();
+  add_builtin_cmd_alias("PTEST", ptest);
+  stdout_of([] {
+    parse_statement("QUEUE sq {PTEST $0}", 0, "hi");
+    parse_statement("QUEUE -EXPAND_NOW sq {PTEST $0 $$0}", 0, "now");
+    parse_statement("QUEUE -DO sq", 0, "later");
+  });
+  EXPECT_EQ(recorded, (std::vector<std::string>{"hi", "now now"}));
+  EXPECT_EQ(stdout_of([] { parse_statement("QUEUE", 0, ""); }),
+            "QUEUE: There are no queues pending.\n");
+  delete_builtin_command("PTEST");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display_line.h"
@@ -29,10 +30,19 @@ std::vector<std::string> split_lines(const std::string &text) {
   return lines;
 }
 
+std::vector<std::string> screen_lines;
+void screen_stand_in(const char *text) {
+  screen_lines.push_back(text);
+}
+
+// The lines the body hands to the window layer.
 std::vector<std::string> shown_by(const std::function<void()> &body) {
-  testing::internal::CaptureStdout();
+  void (*screen)(const char *) = output_outside.screen;
+  output_outside.screen = screen_stand_in;
+  screen_lines.clear();
   body();
-  return split_lines(testing::internal::GetCapturedStdout());
+  output_outside.screen = screen;
+  return std::exchange(screen_lines, {});
 }
 
 std::vector<std::string> file_lines(const std::string &path) {
@@ -259,6 +269,7 @@ TEST_F(SessionLogTest, ExitClosesTheLog) {
   auto exit_log = [](pid_t parent) { return "/tmp/zelk-exit-" + std::to_string(parent) + ".log"; };
   EXPECT_EXIT(
       {
+        std::filesystem::remove_all(dir_);  // the child's own, which no TearDown removes
         set_var_value(LOGFILE_VAR, exit_log(getppid()).c_str(), 0);
         shown_by([] { set_var_value(LOG_VAR, "ON", 0); });
         put_it("last words");

@@ -42,6 +42,15 @@ bool write_wake(char byte) {
 void pm_set_term_size(int cols, int rows) {
   vntl_term.TI_cols = cols;
   vntl_term.TI_lines = rows;
+  current_term->TI_cols = cols;
+  current_term->TI_lines = rows;
+  set_screen_columns(main_screen, cols);
+  set_screen_lines(main_screen, rows);
+}
+
+void pm_set_channels(int key_wr, int wake_wr) {
+  pm_key_wr = key_wr;
+  pm_wake_wr = wake_wr;
 }
 
 void pm_request_resize() {

@@ -31,8 +31,11 @@ extern std::atomic<int> pm_last_click_line;
 extern std::atomic<int> pm_last_click_col;
 extern std::atomic<int> pm_last_click_btn;
 
-// Stores the grid size as the terminal's columns and lines.
+// Stores the grid size as the terminal's columns and lines (here and in the engine's
+// current_term), and as the main screen's.
 void pm_set_term_size(int cols, int rows);
+// Engine thread, when the main screen is made: stores the writing ends of its two socket pairs.
+void pm_set_channels(int key_wr, int wake_wr);
 // Front-end thread: asks the engine to redraw after a resize (need_redraw and the byte 'R').
 void pm_request_resize();
 // Engine thread: the read callback of the wake-up socket. Discards what arrived; a 'Q' among it

@@ -9,6 +9,7 @@
 
 #include "pmwin.h"
 #include "pmwin_glyphs.h"
+#include "pmwin_gtk.h"
 #include "pmwin_internal.h"
 
 namespace {
@@ -95,6 +96,7 @@ bool face_is_outline(const char *face) {
 
 // The metrics of what a presentation space draws with now.
 FONTMETRICS metrics_of(const Ps &ps) {
+  if (pmw_gtk_active()) return pmw_gtk_metrics(ps.attrs, ps.box);
   FONTMETRICS fm{};
   const FontFace *bitmap = nullptr;
   if (ps.font_selected && ps.attrs.lMatch) bitmap = bitmap_font_by_match(ps.attrs.lMatch);
@@ -251,15 +253,20 @@ LONG GpiQueryFonts(HPS hps, ULONG, const char *face, LONG *count, LONG metrics_l
   std::lock_guard lock(pmw_mutex());
   if (!find_ps(hps) || !count) return -1;
   std::vector<FONTMETRICS> found;
-  for (const FontFace &font : kFonts) {
-    if (face && std::strcmp(face, font.face) != 0) continue;
-    Ps probe;
-    probe.font_selected = true;
-    probe.attrs.lMatch = font.outline ? 0 : font.match;
-    std::snprintf(probe.attrs.szFacename, sizeof probe.attrs.szFacename, "%s", font.face);
-    FONTMETRICS fm = metrics_of(probe);
-    fm.lMatch = font.match;
-    found.push_back(fm);
+  FONTMETRICS installed;
+  if (pmw_gtk_active()) {
+    if (face && pmw_gtk_query_face(face, &installed)) found.push_back(installed);
+  } else {
+    for (const FontFace &font : kFonts) {
+      if (face && std::strcmp(face, font.face) != 0) continue;
+      Ps probe;
+      probe.font_selected = true;
+      probe.attrs.lMatch = font.outline ? 0 : font.match;
+      std::snprintf(probe.attrs.szFacename, sizeof probe.attrs.szFacename, "%s", font.face);
+      FONTMETRICS fm = metrics_of(probe);
+      fm.lMatch = font.match;
+      found.push_back(fm);
+    }
   }
   LONG wanted = *count;
   if (wanted <= 0 || !metrics || metrics_length < static_cast<LONG>(sizeof(FONTMETRICS))) {
@@ -357,8 +364,13 @@ BOOL GpiCharStringAt(HPS hps, const POINTL *pt, LONG count, const char *text) {
     } else {
       cp = bytes[i++];
     }
-    if (surface) draw_glyph(*surface, fm, x, pt->y, cp, static_cast<uint32_t>(ps->color));
-    x += fm.lMaxCharInc;
+    LONG advance = fm.lMaxCharInc;
+    if (surface && pmw_gtk_active())
+      advance = pmw_gtk_draw_char(*surface, ps->attrs, ps->box, x, pt->y, cp,
+                                  static_cast<uint32_t>(ps->color));
+    else if (surface)
+      draw_glyph(*surface, fm, x, pt->y, cp, static_cast<uint32_t>(ps->color));
+    x += advance;
   }
   ps->position = POINTL{x, pt->y};
   return kTrue;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "pmwin.h"
+#include "pmwin_gtk.h"
 #include "pmwin_internal.h"
 
 namespace {
@@ -86,6 +87,7 @@ ULONG now_ms() {
 void post_locked(Queue &queue, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   queue.posted.push_back(QMSG{hwnd, msg, mp1, mp2, now_ms(), {0, 0}});
   queue.wake.notify_all();
+  pmw_gtk_wake();
 }
 
 RECTL clip(const RECTL &r, LONG cx, LONG cy) {
@@ -107,6 +109,7 @@ void invalidate_locked(Window &win, const RECTL *rect) {
   win.inval = area;
   win.invalid = true;
   win.queue->wake.notify_all();
+  pmw_gtk_wake();
 }
 
 // Frames handle the few messages that the system sends them.
@@ -196,6 +199,8 @@ ULONG WinGetLastError(HAB) {
 }
 
 HMQ WinCreateMsgQueue(HAB hab, LONG) {
+  // The thread that makes the first queue owns the windows, so the real window opens here.
+  pmw_gtk_select();
   std::lock_guard lock(pmw_mutex());
   if (hab == 0 || own_queue()) {
     pmw_set_error(PMERR_INVALID_PARAMETER);
@@ -247,7 +252,11 @@ BOOL WinGetMsg(HAB, QMSG *msg, HWND, ULONG, ULONG) {
     }
     queue->waiting = true;
     layer().idle.notify_all();
-    if (next)
+    if (pmw_gtk_active()) {
+      auto until_due =
+          std::chrono::ceil<std::chrono::milliseconds>(next ? next->due - now : Clock::duration{});
+      pmw_gtk_wait(lock, next ? static_cast<int>(until_due.count()) : -1);
+    } else if (next)
       queue->wake.wait_until(lock, next->due);
     else
       queue->wake.wait(lock);
@@ -316,6 +325,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG id, ULONG ms) {
                timers.end());
   timers.push_back(Timer{hwnd, id, ms, Clock::now() + std::chrono::milliseconds(ms)});
   win->queue->wake.notify_all();
+  pmw_gtk_wake();
   return id;
 }
 
@@ -332,7 +342,7 @@ BOOL WinRegisterClass(HAB hab, const char *name, PFNWP proc, ULONG, ULONG) {
 
 HWND WinCreateStdWindow(HWND, ULONG, const ULONG *frame_flags, const char *class_name,
                         const char *title, ULONG, ULONG, ULONG, HWND *client) {
-  std::lock_guard lock(pmw_mutex());
+  std::unique_lock lock(pmw_mutex());
   std::shared_ptr<Queue> queue = own_queue();
   auto cls = class_name ? layer().classes.find(class_name) : layer().classes.end();
   if (!queue || cls == layer().classes.end()) {
@@ -360,6 +370,8 @@ HWND WinCreateStdWindow(HWND, ULONG, const ULONG *frame_flags, const char *class
   c.cy = cy;
   c.surface = std::make_shared<PmSurface>(cx, cy);
   if (client) *client = inner;
+  lock.unlock();
+  pmw_gtk_created(frame, inner, title);
   return frame;
 }
 
@@ -381,6 +393,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
   }
   if (inner) WinSendMsg(inner, WM_DESTROY, 0, 0);
   if (frame) WinSendMsg(frame, WM_DESTROY, 0, 0);
+  pmw_gtk_destroyed(hwnd);
   std::lock_guard lock(pmw_mutex());
   forget_window(inner);
   forget_window(frame);
@@ -388,6 +401,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
 }
 
 BOOL WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG flags) {
+  pmw_gtk_set_pos(hwnd, cx, cy, flags);
   HWND inner = 0;
   LONG old_cx = 0, old_cy = 0;
   {
@@ -417,8 +431,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG flags)
 }
 
 BOOL WinSetFocus(HWND, HWND hwnd) {
-  std::lock_guard lock(pmw_mutex());
-  return find_window(hwnd) ? kTrue : kFalse;
+  {
+    std::lock_guard lock(pmw_mutex());
+    if (!find_window(hwnd)) return kFalse;
+  }
+  pmw_gtk_focus(hwnd);
+  return kTrue;
 }
 
 BOOL WinQueryWindowRect(HWND hwnd, RECTL *rect) {
@@ -438,11 +456,16 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL *rect, BOOL) {
 }
 
 HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL *rect) {
-  std::lock_guard lock(pmw_mutex());
-  Window *win = find_window(hwnd);
-  if (!win) return 0;
-  if (rect) *rect = win->invalid ? win->inval : RECTL{0, 0, 0, 0};
-  win->invalid = false;
+  RECTL area;
+  {
+    std::lock_guard lock(pmw_mutex());
+    Window *win = find_window(hwnd);
+    if (!win) return 0;
+    area = win->invalid ? win->inval : RECTL{0, 0, 0, 0};
+    win->invalid = false;
+  }
+  if (rect) *rect = area;
+  pmw_gtk_painted(hwnd, area);
   return hps;
 }
 
@@ -451,16 +474,20 @@ BOOL WinEndPaint(HPS) {
 }
 
 BOOL WinSetWindowText(HWND hwnd, const char *text) {
-  std::lock_guard lock(pmw_mutex());
-  Window *win = find_window(hwnd);
-  if (!win) return kFalse;
-  win->title = text ? text : "";
+  {
+    std::lock_guard lock(pmw_mutex());
+    Window *win = find_window(hwnd);
+    if (!win) return kFalse;
+    win->title = text ? text : "";
+  }
+  pmw_gtk_set_title(hwnd, text);
   return kTrue;
 }
 
 BOOL WinAlarm(HWND, ULONG) {
   std::lock_guard lock(pmw_mutex());
   layer().alarms++;
+  pmw_gtk_alarm();
   return kTrue;
 }
 

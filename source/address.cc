@@ -1,0 +1,38 @@
+// Splitting nick!user@host addresses.
+#include "address.h"
+
+#include <cstring>
+#include <string>
+
+int figure_out_address(const char *nuh, char **nick, char **user, char **host) {
+  static std::string copy;
+  static char empty[1];
+  if (nuh[0] == '#' || nuh[0] == '&') return -1;
+  if (std::strchr(nuh, '.') && !std::strpbrk(nuh, "!@")) return -1;
+
+  copy = nuh;
+  char *text = copy.data();
+  char *bang = std::strchr(text, '!');
+  char *at = std::strchr(bang ? bang : text, '@');
+  if (bang) {
+    *bang = '\0';
+    *nick = text;
+    if (at) {
+      *at = '\0';
+      *user = bang + 1;
+      *host = at + 1;
+    } else {
+      // "nick!user" without a host names the nick alone.
+      *user = *host = empty;
+    }
+  } else if (at) {
+    *at = '\0';
+    *nick = empty;
+    *user = text;
+    *host = at + 1;
+  } else {
+    *nick = text;
+    *user = *host = empty;
+  }
+  return 0;
+}

@@ -1,0 +1,159 @@
+// The outbound formatter: one protocol line per call, written to the server at once.
+#include "outbound.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "alloc.h"
+#include "debuglog.h"
+#include "display_line.h"
+#include "hook.h"
+#include "irc.h"
+#include "output.h"
+#include "recode.h"
+#include "server.h"
+#include "ssl.h"
+#include "vars.h"
+#include "xdebug.h"
+
+namespace {
+
+constexpr int kDisconnectHook = kFirstNamedHook + 18;         // DISCONNECT
+constexpr int kReconnectRequiredHook = kFirstNamedHook + 65;  // RECONNECT_REQUIRED
+constexpr int kSendToServerHook = kFirstNamedHook + 74;       // SEND_TO_SERVER
+
+// 510 bytes of line, CR LF: the 512 bytes a server accepts.
+constexpr size_t kMaxLine = 510;
+constexpr size_t kFormatLimit = 2048;
+constexpr size_t kLineBuffer = 22529;
+
+// The length of text cut to at most `limit` bytes without splitting a UTF-8 character: when the
+// cut falls inside a well-formed sequence, the whole character goes. Bytes that do not form UTF-8
+// (text already converted to another character set) are cut where the limit falls.
+size_t utf8_cut_length(const char *text, size_t len, size_t limit) {
+  if (len <= limit) return len;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+  size_t start = limit;
+  while (start > 0 && limit - start < 3 && (bytes[start] & 0xC0) == 0x80) start--;
+  if (start == limit) return limit;
+  unsigned char lead = bytes[start];
+  size_t seq = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead < 0xC0 || lead >= 0xF8) return limit;
+  // A lead byte whose sequence ends at or before the limit means the bytes after it were not its
+  // continuation: not UTF-8, keep the byte cut.
+  return start + seq > limit ? start : limit;
+}
+
+// Replaces buf by a copy of text (at most cap - 1 bytes).
+void store(char *buf, size_t cap, const char *text) {
+  if (text == buf) return;
+  snprintf(buf, cap, "%s", text);
+}
+
+}  // namespace
+
+void send_to_server(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsend_to_aserver_with_payload(from_server == -2 ? primary_server : from_server, nullptr, format,
+                                args);
+  va_end(args);
+}
+
+void send_to_server_with_payload(const char *payload, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsend_to_aserver_with_payload(from_server == -2 ? primary_server : from_server, payload, format,
+                                args);
+  va_end(args);
+}
+
+void send_to_aserver(int refnum, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsend_to_aserver_with_payload(refnum, nullptr, format, args);
+  va_end(args);
+}
+
+void send_to_aserver_with_payload(int refnum, const char *payload, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsend_to_aserver_with_payload(refnum, payload, format, args);
+  va_end(args);
+}
+
+void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *format,
+                                   va_list args) {
+  if (refnum == -1) refnum = from_server;
+  Server *s = get_server(refnum);
+  if (!s) return;
+  int des = s->des;
+  if (des == -1) {
+    if (do_hook(kDisconnectHook, "No Connection to %d", refnum))
+      say("You are not connected to a server, use /SERVER to connect.");
+    return;
+  }
+  if (!format) return;
+
+  char buffer[kLineBuffer];
+  if (vsnprintf(buffer, kFormatLimit, format, args) < 0) buffer[312] = 0;
+
+  if (outbound_line_mangler) {
+    char *mangled = new_normalize_string(buffer, 1, outbound_line_mangler);
+    store(buffer, kFormatLimit, mangled);
+    new_free(&mangled);
+  }
+
+  char *converted = nullptr;
+  const char *recoded = outbound_recode("0", refnum, buffer, &converted);
+  if (recoded) store(buffer, kFormatLimit, recoded);
+  new_free(&converted);
+
+  if (payload) {
+    size_t used = strlen(buffer);
+    char *mangled =
+        outbound_line_mangler ? new_normalize_string(payload, 1, outbound_line_mangler) : nullptr;
+    snprintf(buffer + used, sizeof buffer - used, " :%s", mangled ? mangled : payload);
+    new_free(&mangled);
+  }
+
+  size_t len = strcspn(buffer, "\r\n");
+  if (buffer[len]) {
+    if (x_debug & kXdebugOutbound) yell("[%d] -> Truncating outbound line at embedded CR/LF", des);
+    buffer[len] = 0;
+  }
+
+  s->sent = 1;
+  len = utf8_cut_length(buffer, len, kMaxLine);
+  buffer[len] = 0;
+
+  // The server password and other secrets (OPER, IDENTIFY) never reach the screen.
+  if ((x_debug & kXdebugOutbound) && !debuglog_line_has_secret(buffer))
+    yell("[%d] -> [%s]", des, buffer);
+
+  memcpy(buffer + len, "\r\n", 3);
+  len += 2;
+
+  int saved_from_server = from_server;
+  from_server = refnum;
+  if (do_hook(kSendToServerHook, "%d %d %s", refnum, des, buffer))
+    send_to_aserver_raw(refnum, len, buffer);
+  from_server = saved_from_server;
+}
+
+void send_to_aserver_raw(int refnum, size_t len, const char *buffer) {
+  if (refnum == -1) refnum = from_server;
+  Server *s = get_server(refnum);
+  if (!s || s->des == -1 || !buffer) return;
+  ssize_t written =
+      is_fd_ssl_enabled(s->des) ? ssl_write(s->des, buffer, len) : write(s->des, buffer, len);
+  if (written != -1) return;
+  if (get_int_var(NO_FAIL_DISCONNECT_VAR) || !is_server_registered(refnum)) return;
+  say("Write to server failed.  Resetting connection.");
+  set_server_state(refnum, SERVER_ERROR);
+  do_hook(kReconnectRequiredHook, "%d", refnum);
+  close_server(refnum, nullptr);
+}

@@ -1,0 +1,322 @@
+// The GTK 3 window of the window-system layer: opening the display, one GTK window per frame with
+// a drawing area that shows the client's surface, the wait in the GLib main context, and GTK's
+// events turned into window messages.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+
+#include "pmlog.h"
+#include "pmwin_gtk.h"
+
+std::atomic<bool> pmw_gtk_wanted{false};
+
+namespace {
+
+std::atomic<bool> gtk_open{false};
+
+// One frame as GTK shows it. Window thread only.
+struct ShownFrame {
+  HWND frame = 0;
+  HWND client = 0;
+  GtkWidget *window = nullptr;
+  GtkWidget *area = nullptr;  // the client area
+};
+
+std::map<HWND, std::unique_ptr<ShownFrame>> &frames() {
+  static auto *by_frame = new std::map<HWND, std::unique_ptr<ShownFrame>>;
+  return *by_frame;
+}
+
+ShownFrame *frame_of(HWND hwnd) {
+  for (auto &[handle, f] : frames())
+    if (f->frame == hwnd || f->client == hwnd) return f.get();
+  return nullptr;
+}
+
+// Set while a size that GTK allocated is handed to the layer, so that it is not sent back to GTK
+// as a request (a late request would undo the user's newer drag).
+bool applying_allocation = false;
+
+// ---- Keys ---------------------------------------------------------------------------------------
+struct KeyVk {
+  guint keyval;
+  USHORT vk;
+};
+// clang-format off
+constexpr KeyVk kVirtualKeys[] = {
+  {GDK_KEY_BackSpace, VK_BACKSPACE}, {GDK_KEY_Tab, VK_TAB},         {GDK_KEY_ISO_Left_Tab, VK_TAB},
+  {GDK_KEY_Return, VK_NEWLINE},      {GDK_KEY_KP_Enter, VK_ENTER},  {GDK_KEY_Escape, VK_ESC},
+  {GDK_KEY_Page_Up, VK_PAGEUP},      {GDK_KEY_KP_Page_Up, VK_PAGEUP},
+  {GDK_KEY_Page_Down, VK_PAGEDOWN},  {GDK_KEY_KP_Page_Down, VK_PAGEDOWN},
+  {GDK_KEY_End, VK_END},             {GDK_KEY_KP_End, VK_END},
+  {GDK_KEY_Home, VK_HOME},           {GDK_KEY_KP_Home, VK_HOME},
+  {GDK_KEY_Left, VK_LEFT},           {GDK_KEY_KP_Left, VK_LEFT},
+  {GDK_KEY_Right, VK_RIGHT},         {GDK_KEY_KP_Right, VK_RIGHT},
+  {GDK_KEY_Up, VK_UP},               {GDK_KEY_KP_Up, VK_UP},
+  {GDK_KEY_Down, VK_DOWN},           {GDK_KEY_KP_Down, VK_DOWN},
+  {GDK_KEY_Insert, VK_INSERT},       {GDK_KEY_KP_Insert, VK_INSERT},
+  {GDK_KEY_Delete, VK_DELETE},       {GDK_KEY_KP_Delete, VK_DELETE},
+  {GDK_KEY_space, VK_SPACE},
+};
+// clang-format on
+
+gboolean on_key(GtkWidget *, GdkEventKey *event, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  USHORT flags = 0, vk = 0, ch = 0;
+  for (const KeyVk &key : kVirtualKeys) {
+    if (key.keyval == event->keyval) {
+      flags |= KC_VIRTUALKEY;
+      vk = key.vk;
+      break;
+    }
+  }
+  // The window procedure takes one byte of the keyboard's code page, Latin-1 here; a character
+  // beyond it would arrive as a different one, so it is not passed on.
+  guint32 u = gdk_keyval_to_unicode(event->keyval);
+  if (u != 0 && u <= 0xFF) {
+    flags |= KC_CHAR;
+    ch = static_cast<USHORT>(u);
+  }
+  if (!flags) return TRUE;
+  if (event->state & GDK_CONTROL_MASK) flags |= KC_CTRL;
+  if (event->state & GDK_MOD1_MASK) flags |= KC_ALT;
+  WinPostMsg(f->client, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(ch, vk));
+  // Handled: Tab must not move the focus, nor F10 open a menu.
+  return TRUE;
+}
+
+// ---- Mouse, size, close, draw -------------------------------------------------------------------
+// GTK counts y downwards from the top, the layer upwards from the bottom.
+MPARAM click_position(GtkWidget *area, const GdkEventButton *event) {
+  int height = gtk_widget_get_allocated_height(area);
+  int x = static_cast<int>(event->x), y = height - 1 - static_cast<int>(event->y);
+  return MPFROM2SHORT(static_cast<USHORT>(x), static_cast<USHORT>(y));
+}
+
+gboolean on_button_press(GtkWidget *area, GdkEventButton *event, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  if (event->button == 1 && event->type == GDK_2BUTTON_PRESS)
+    WinPostMsg(f->client, WM_BUTTON1DBLCLK, click_position(area, event), 0);
+  return TRUE;
+}
+
+gboolean on_button_release(GtkWidget *area, GdkEventButton *event, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  if (event->button == 1) WinPostMsg(f->client, WM_BUTTON1UP, click_position(area, event), 0);
+  return TRUE;
+}
+
+void on_size_allocate(GtkWidget *, GdkRectangle *allocation, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  applying_allocation = true;
+  WinSetWindowPos(f->frame, HWND_TOP, 0, 0, allocation->width, allocation->height, SWP_SIZE);
+  applying_allocation = false;
+}
+
+// The window stays: closing is the client's to decide.
+gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
+  WinPostMsg(static_cast<ShownFrame *>(data)->client, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// The client surface is kept bottom row first; it is shown flipped, pixel for pixel.
+gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  std::lock_guard lock(pmw_mutex());
+  std::shared_ptr<PmSurface> surface = pmw_window_surface(f->client);
+  if (!surface || surface->cx <= 0 || surface->cy <= 0) return TRUE;
+  cairo_surface_t *image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char *>(surface->pixels.data()), CAIRO_FORMAT_RGB24, surface->cx,
+      surface->cy, surface->cx * 4);
+  cairo_save(cr);
+  cairo_translate(cr, 0, surface->cy);
+  cairo_scale(cr, 1, -1);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(image);
+  return TRUE;
+}
+
+gboolean beep(gpointer) {
+  if (GdkDisplay *display = gdk_display_get_default()) gdk_display_beep(display);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean timed_out(gpointer) {
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+// ---- Choosing the backend -----------------------------------------------------------------------
+bool pmw_gtk_select() {
+  static std::mutex once;
+  static bool tried = false;
+  std::lock_guard lock(once);
+  if (!pmw_gtk_wanted.load()) return gtk_open.load();
+  if (!tried) {
+    tried = true;
+    // The engine sets the locale itself; its numbers must stay in the "C" numeric locale.
+    gtk_disable_setlocale();
+    gtk_open = gtk_init_check(nullptr, nullptr);
+  }
+  if (!gtk_open.load()) pmlog("no display could be opened: the window is kept in memory only");
+  return gtk_open.load();
+}
+
+bool pmw_gtk_active() {
+  return gtk_open.load();
+}
+
+// ---- Hooks of the in-memory layer ---------------------------------------------------------------
+void pmw_gtk_wake() {
+  if (gtk_open.load()) g_main_context_wakeup(g_main_context_default());
+}
+
+void pmw_gtk_wait(std::unique_lock<std::mutex> &lock, int timeout_ms) {
+  lock.unlock();
+  // A wake-up that comes before the poll starts is not lost: GLib keeps it until then.
+  GSource *timer = nullptr;
+  if (timeout_ms >= 0) {
+    timer = g_timeout_source_new(static_cast<guint>(timeout_ms));
+    g_source_set_callback(timer, timed_out, nullptr, nullptr);
+    g_source_attach(timer, g_main_context_default());
+  }
+  g_main_context_iteration(g_main_context_default(), TRUE);
+  if (timer) {
+    g_source_destroy(timer);
+    g_source_unref(timer);
+  }
+  lock.lock();
+}
+
+void pmw_gtk_created(HWND frame, HWND client, const char *title) {
+  if (!gtk_open.load() || !frame) return;
+  auto f = std::make_unique<ShownFrame>();
+  f->frame = frame;
+  f->client = client;
+  f->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(f->window), title ? title : "");
+  f->area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(f->area, TRUE);
+  gtk_widget_add_events(f->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  gtk_container_add(GTK_CONTAINER(f->window), f->area);
+  ShownFrame *data = f.get();
+  g_signal_connect(f->window, "key-press-event", G_CALLBACK(on_key), data);
+  g_signal_connect(f->window, "delete-event", G_CALLBACK(on_delete), data);
+  g_signal_connect(f->area, "draw", G_CALLBACK(on_draw), data);
+  g_signal_connect(f->area, "size-allocate", G_CALLBACK(on_size_allocate), data);
+  g_signal_connect(f->area, "button-press-event", G_CALLBACK(on_button_press), data);
+  g_signal_connect(f->area, "button-release-event", G_CALLBACK(on_button_release), data);
+  frames()[frame] = std::move(f);
+}
+
+void pmw_gtk_destroyed(HWND hwnd) {
+  if (!gtk_open.load()) return;
+  ShownFrame *f = frame_of(hwnd);
+  if (!f) return;
+  gtk_widget_destroy(f->window);
+  frames().erase(f->frame);
+}
+
+void pmw_gtk_set_pos(HWND hwnd, LONG cx, LONG cy, ULONG flags) {
+  if (!gtk_open.load() || applying_allocation) return;
+  ShownFrame *f = frame_of(hwnd);
+  if (!f) return;
+  if (flags & SWP_SIZE) {
+    gint width = std::max<LONG>(cx, 1), height = std::max<LONG>(cy, 1);
+    if (gtk_widget_get_visible(f->window))
+      gtk_window_resize(GTK_WINDOW(f->window), width, height);
+    else
+      gtk_window_set_default_size(GTK_WINDOW(f->window), width, height);
+  }
+  if (flags & SWP_SHOW) gtk_widget_show_all(f->window);
+}
+
+void pmw_gtk_focus(HWND hwnd) {
+  if (!gtk_open.load()) return;
+  if (ShownFrame *f = frame_of(hwnd)) {
+    gtk_window_present(GTK_WINDOW(f->window));
+    gtk_widget_grab_focus(f->area);
+  }
+}
+
+void pmw_gtk_set_title(HWND hwnd, const char *title) {
+  if (!gtk_open.load()) return;
+  if (ShownFrame *f = frame_of(hwnd))
+    gtk_window_set_title(GTK_WINDOW(f->window), title ? title : "");
+}
+
+void pmw_gtk_alarm() {
+  // The engine thread sounds the bell; GTK is the window thread's.
+  if (gtk_open.load()) g_idle_add(beep, nullptr);
+}
+
+void pmw_gtk_painted(HWND client, const RECTL &area) {
+  if (!gtk_open.load()) return;
+  ShownFrame *f = frame_of(client);
+  if (!f || area.xLeft >= area.xRight || area.yBottom >= area.yTop) return;
+  int height = gtk_widget_get_allocated_height(f->area);
+  gtk_widget_queue_draw_area(f->area, area.xLeft, height - area.yTop, area.xRight - area.xLeft,
+                             area.yTop - area.yBottom);
+}
+
+// ---- Test driver --------------------------------------------------------------------------------
+namespace {
+
+struct PixelRequest {
+  HWND client;
+  int x, y;
+  std::mutex lock;
+  std::condition_variable done_cv;
+  bool done = false;
+  uint32_t value = 0xFF000000;
+};
+
+gboolean read_pixel(gpointer data) {
+  auto *held = static_cast<std::shared_ptr<PixelRequest> *>(data);
+  PixelRequest &req = **held;
+  uint32_t value = 0xFF000000;
+  ShownFrame *f = frame_of(req.client);
+  GdkWindow *window = f ? gtk_widget_get_window(f->area) : nullptr;
+  if (window && gdk_window_is_viewable(window)) {
+    int height = gtk_widget_get_allocated_height(f->area);
+    if (GdkPixbuf *pixel = gdk_pixbuf_get_from_window(window, req.x, height - 1 - req.y, 1, 1)) {
+      const guchar *rgb = gdk_pixbuf_read_pixels(pixel);
+      value = (static_cast<uint32_t>(rgb[0]) << 16) | (rgb[1] << 8) | rgb[2];
+      g_object_unref(pixel);
+    }
+  }
+  {
+    std::lock_guard lock(req.lock);
+    req.value = value;
+    req.done = true;
+  }
+  req.done_cv.notify_all();
+  delete held;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+uint32_t pm_gtk_screen_pixel(HWND client, int x, int y, int timeout_ms) {
+  if (!gtk_open.load()) return 0xFF000000;
+  auto req = std::make_shared<PixelRequest>();
+  req->client = client;
+  req->x = x;
+  req->y = y;
+  g_idle_add(read_pixel, new std::shared_ptr<PixelRequest>(req));
+  std::unique_lock lock(req->lock);
+  if (!req->done_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             [&] { return req->done; }))
+    return 0xFF000000;
+  return req->value;
+}

@@ -1,0 +1,178 @@
+// The outbound formatter: the 510-byte limit on a character boundary, embedded line ends,
+// payloads, the choice of server, the debug echo that never shows a password, write failures.
+#include "outbound.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "irc.h"
+#include "output.h"
+#include "server.h"
+#include "vars.h"
+#include "xdebug.h"
+
+namespace {
+
+std::vector<std::string> shown;
+void record_line(const char *text) {
+  shown.push_back(text);
+}
+
+bool shown_containing(const std::string &text) {
+  for (const std::string &line : shown)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A server whose descriptor is one end of a socket pair; the test reads the other end.
+class OutboundTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    init_variables_stage1();
+    saved_screen_ = output_outside.screen;
+    output_outside.screen = record_line;
+    shown.clear();
+    from_server = primary_server = -2;
+    refnum_ = str_to_newserv("irc.out.test");
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
+    get_server(refnum_)->des = pair_[0];
+  }
+  void TearDown() override {
+    for (int fd : pair_)
+      if (fd >= 0) close(fd);
+    for (int refnum = 0; refnum < server_list_size(); refnum++)
+      if (Server *s = get_server(refnum)) s->des = -1;
+    dead = 1;
+    destroy_server_list();
+    dead = 0;
+    x_debug = 0;
+    from_server = primary_server = -2;
+    output_outside.screen = saved_screen_;
+  }
+
+  // Everything written so far.
+  std::string wire() {
+    std::string bytes;
+    char buf[4096];
+    pollfd pfd{pair_[1], POLLIN, 0};
+    while (poll(&pfd, 1, 0) > 0) {
+      ssize_t n = read(pair_[1], buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+  }
+
+  int refnum_ = -2;
+  int pair_[2] = {-1, -1};
+  void (*saved_screen_)(const char *) = nullptr;
+};
+
+TEST_F(OutboundTest, LongLinesAreCutTo510BytesOnACharacterBoundary) {
+  struct Case {
+    const char *name;
+    std::string text;
+    size_t sent;  // bytes before CR LF
+  };
+  const std::string a(600, 'a');
+  const Case cases[] = {
+      {"ascii", a, 510},
+      {"exactly 510", a.substr(0, 510), 510},
+      {"2-byte character across the limit", a.substr(0, 509) + "\xc3\xa9" + "b", 509},
+      {"2-byte character ending at the limit", a.substr(0, 508) + "\xc3\xa9" + "b", 510},
+      {"3-byte character across the limit", a.substr(0, 508) + "\xe2\x82\xac" + "b", 508},
+      {"4-byte character across the limit", a.substr(0, 507) + "\xf0\x9f\x98\x80" + "b", 507},
+      {"4-byte character ending at the limit", a.substr(0, 506) + "\xf0\x9f\x98\x80" + "b", 510},
+      {"bytes that are not UTF-8", a.substr(0, 505) + std::string(10, '\xa9'), 510},
+      {"latin-1 text", a.substr(0, 509) + "\xe9\xe9\xe9", 510},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    send_to_aserver(refnum_, "%s", c.text.c_str());
+    EXPECT_EQ(wire(), c.text.substr(0, c.sent) + "\r\n");
+  }
+}
+
+TEST_F(OutboundTest, LineEndsAtEmbeddedCrOrLf) {
+  struct Case {
+    const char *name;
+    const char *payload;
+    const char *format;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"newline in the format", nullptr, "QUIT :bye\n", "QUIT :bye\r\n"},
+      {"CR in the format", nullptr, "PRIVMSG x :one\rtwo", "PRIVMSG x :one\r\n"},
+      {"newline in the payload", "hello\nJOIN #evil", "PRIVMSG #c", "PRIVMSG #c :hello\r\n"},
+      {"payload", "hello  world", "PRIVMSG #c", "PRIVMSG #c :hello  world\r\n"},
+      {"empty payload", "", "TOPIC #c", "TOPIC #c :\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    send_to_aserver_with_payload(refnum_, c.payload, "%s", c.format);
+    EXPECT_EQ(wire(), c.expected);
+  }
+  x_debug = kXdebugOutbound;
+  send_to_aserver(refnum_, "NICK a\nb");
+  EXPECT_TRUE(shown_containing("[" + std::to_string(pair_[0]) +
+                               "] -> Truncating outbound line at embedded CR/LF"));
+}
+
+TEST_F(OutboundTest, ChoosesTheServer) {
+  send_to_server("PING :none");  // from_server and primary_server both -2
+  EXPECT_EQ(wire(), "");
+  EXPECT_TRUE(shown.empty());
+
+  primary_server = refnum_;
+  send_to_server("PING :primary");
+  EXPECT_EQ(wire(), "PING :primary\r\n");
+  EXPECT_EQ(get_server(refnum_)->sent, 1);
+
+  from_server = refnum_;
+  primary_server = -2;
+  send_to_aserver(-1, "PING :current");
+  EXPECT_EQ(wire(), "PING :current\r\n");
+
+  get_server(refnum_)->des = -1;
+  send_to_aserver(refnum_, "PING :nowhere");
+  EXPECT_TRUE(shown_containing("You are not connected to a server, use /SERVER to connect."));
+}
+
+TEST_F(OutboundTest, DebugEchoNeverShowsAPassword) {
+  x_debug = kXdebugOutbound;
+  send_to_aserver(refnum_, "PASS %s", "hunter2");
+  send_to_aserver(refnum_, "NICK zelk");
+  EXPECT_EQ(wire(), "PASS hunter2\r\nNICK zelk\r\n");
+  EXPECT_TRUE(shown_containing("] -> [NICK zelk]"));
+  for (const std::string &line : shown) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+}
+
+TEST_F(OutboundTest, WriteFailureResetsARegisteredServerOnly) {
+  close(pair_[1]);
+  pair_[1] = -1;
+  set_server_state(refnum_, SERVER_REGISTERING);
+  send_to_aserver(refnum_, "NICK zelk");
+  EXPECT_EQ(get_server_state(refnum_), SERVER_REGISTERING);
+  EXPECT_TRUE(is_server_open(refnum_));
+
+  set_var_value(NO_FAIL_DISCONNECT_VAR, "ON", 0);
+  set_server_state(refnum_, SERVER_ACTIVE);
+  send_to_aserver(refnum_, "NICK zelk");
+  EXPECT_EQ(get_server_state(refnum_), SERVER_ACTIVE);
+
+  set_var_value(NO_FAIL_DISCONNECT_VAR, "OFF", 0);
+  send_to_aserver(refnum_, "NICK zelk");
+  EXPECT_TRUE(shown_containing("Write to server failed.  Resetting connection."));
+  EXPECT_EQ(get_server_state(refnum_), SERVER_CLOSED);
+  EXPECT_FALSE(is_server_open(refnum_));
+  pair_[0] = -1;  // closed with the server
+}
+
+}  // namespace

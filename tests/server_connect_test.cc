@@ -1,0 +1,228 @@
+// The connection life cycle against real and scripted peers on 127.0.0.1: lookup, connect,
+// registration up to ACTIVE, QUIT on close, refused connects, refused nicknames, early ends and
+// the switch between TLS and plain TCP.
+#include "server_connect.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "irc.h"
+#include "irc_peer.h"
+#include "newio.h"
+#include "output.h"
+#include "server.h"
+#include "vars.h"
+
+namespace {
+
+std::vector<std::string> shown;
+void record_line(const char *text) {
+  shown.push_back(text);
+}
+
+bool shown_containing(const std::string &text) {
+  for (const std::string &line : shown)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string all_shown() {
+  std::string text;
+  for (const std::string &line : shown) text += line + "\n";
+  return text;
+}
+
+class ServerConnectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    irc_peer_init_engine();
+    init_variables_stage1();
+    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
+    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
+    strcpy(nickname, "zelktest");
+    strcpy(hostname, "zelkhost");
+    saved_screen_ = output_outside.screen;
+    output_outside.screen = record_line;
+    shown.clear();
+    from_server = primary_server = -2;
+  }
+  void TearDown() override {
+    for (int refnum = 0; refnum < server_list_size(); refnum++)
+      if (Server *s = get_server(refnum); s && s->des != -1)
+        s->des = new_close_with_option(s->des, 0);
+    dead = 1;  // lets the last server go too
+    destroy_server_list();
+    dead = 0;
+    from_server = primary_server = -2;
+    output_outside.screen = saved_screen_;
+  }
+
+  // A new server for 127.0.0.1 on the port, looked up and pumped until `state` or a time-out.
+  int connect_until(const std::string &desc, int state, double seconds = 10) {
+    int refnum = str_to_newserv(desc.c_str());
+    grab_server_address(refnum);
+    irc_peer_pump([&] { return get_server_state(refnum) == state; }, seconds);
+    return refnum;
+  }
+
+  void (*saved_screen_)(const char *) = nullptr;
+};
+
+std::string desc_for(int port, const std::string &rest = "") {
+  return "127.0.0.1:" + std::to_string(port) + rest;
+}
+
+TEST_F(ServerConnectTest, RegistersWithNgircdAndQuitsWithTheReason) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient watcher;
+  ASSERT_TRUE(watcher.connect(peer.port(), "watcher"));
+  ASSERT_TRUE(watcher.send_line("JOIN #zelk"));
+  ASSERT_TRUE(watcher.wait_for("JOIN", 5));
+
+  int refnum = connect_until(desc_for(peer.port()), SERVER_ACTIVE);
+  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
+  EXPECT_TRUE(shown_containing("Performing DNS lookup for [127.0.0.1] (server 0)"));
+  EXPECT_TRUE(shown_containing("DNS lookup for server 0 [127.0.0.1] returned (1) addresses"));
+  EXPECT_TRUE(shown_containing("Connected to IP address 127.0.0.1"));
+  EXPECT_STREQ(get_server_itsname(refnum), peer.name().c_str());
+  EXPECT_STREQ(get_server_nickname(refnum), "zelktest");
+  EXPECT_EQ(server_more_addrs(refnum), 0);  // the welcome numeric dropped the rest
+  irc_peer_pump([] { return shown_containing("are supported on this server"); }, 5);
+  EXPECT_TRUE(shown_containing("are supported on this server")) << all_shown();  // 005
+
+  // Lines after registration: the watcher sees them, and the QUIT carries the version.
+  send_to_aserver(refnum, "JOIN #zelk");
+  ASSERT_TRUE(watcher.wait_for("zelktest!", 5));
+  close_server(refnum, "Leaving with %s and 100%%");
+  std::string quit;
+  ASSERT_TRUE(watcher.wait_for("QUIT", 5, &quit));
+  EXPECT_NE(quit.find("Leaving with ZELK5-3.0.3 and 100%%"), std::string::npos) << quit;
+  EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED);
+  EXPECT_FALSE(is_server_open(refnum));
+}
+
+TEST_F(ServerConnectTest, RefusedNicknameWaitsForAnotherOne) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient holder;
+  ASSERT_TRUE(holder.connect(peer.port(), "zelktest"));
+
+  int refnum = str_to_newserv(desc_for(peer.port()).c_str());
+  grab_server_address(refnum);
+  irc_peer_pump(
+      [] { return shown_containing("Use the /NICK command to set a new nick to continue"); }, 10);
+  EXPECT_TRUE(shown_containing("Use the /NICK command to set a new nick to continue connecting."))
+      << all_shown();
+  EXPECT_EQ(get_server_state(refnum), SERVER_REGISTERING);
+
+  // What /NICK does: ask again; the server takes it and the registration completes.
+  change_server_nickname(refnum, "zelkother");
+  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
+  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
+  EXPECT_STREQ(get_server_nickname(refnum), "zelkother");
+}
+
+// ngircd's certificate is self-signed (for localhost): refused unless the user opted in.
+TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start(true)) << peer.error();
+  struct Case {
+    const char *accept_invalid;
+    int state;
+    const char *said;
+  };
+  const Case cases[] = {
+      {"OFF", SERVER_CLOSED, "SSL Certificate Verification for server 0 failed"},
+      {"ON", SERVER_ACTIVE,
+       "The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.accept_invalid);
+    shown.clear();
+    set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, c.accept_invalid, 0);
+    std::string desc = "localhost:" + std::to_string(peer.tls_port()) + "::::IRC-SSL";
+    int refnum = connect_until(desc, c.state);
+    EXPECT_EQ(get_server_state(refnum), c.state) << all_shown();
+    EXPECT_TRUE(shown_containing(c.said)) << all_shown();
+    if (is_server_open(refnum)) close_server(refnum, nullptr);
+    dead = 1;
+    remove_from_server_list(refnum);
+    dead = 0;
+  }
+}
+
+TEST_F(ServerConnectTest, RefusedConnectEndsClosed) {
+  int port = irc_peer_free_port();
+  int refnum = connect_until(desc_for(port), SERVER_CLOSED);
+  EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED);
+  EXPECT_TRUE(shown_containing("Could not connect to server [0] address [1] because of error: " +
+                               std::string(strerror(ECONNREFUSED))))
+      << all_shown();
+  EXPECT_EQ(server_more_addrs(refnum), 0);
+}
+
+TEST_F(ServerConnectTest, ServerClosingMidRegistration) {
+  FakeServer fake;
+  ASSERT_TRUE(fake.start({{FakeStep::kSend, ":fake.test NOTICE * :*** Looking up your host\r\n"},
+                          {FakeStep::kExpect, "USER zelk "},
+                          {FakeStep::kClose, ""}}));
+  int refnum = connect_until(desc_for(fake.port()), SERVER_CLOSED);
+  EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED) << all_shown();
+  EXPECT_TRUE(shown_containing("Connection closed from 127.0.0.1")) << all_shown();
+  EXPECT_FALSE(shown_containing("Trying"));
+  std::vector<std::string> lines = fake.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "USER zelk zelkhost zelk :zelk tester");
+}
+
+// A server that closes before sending anything is tried once over the other transport, except
+// that a password never goes from TLS to plain text.
+TEST_F(ServerConnectTest, EarlyCloseSwitchesTransportOnce) {
+  struct Case {
+    const char *name;
+    int port;
+    const char *type;
+    const char *password;
+    const char *said;
+    const char *type_after;
+    int state_after;
+  };
+  const Case cases[] = {
+      {"plain high port tries TLS", 7001, "IRC", "",
+       "Connection closed from 127.0.0.1 - Trying SSL next", "IRC-SSL", SERVER_RECONNECT},
+      {"TLS low port tries plain", 6667, "IRC-SSL", "",
+       "Connection closed from 127.0.0.1 - Trying no-SSL next", "IRC", SERVER_RECONNECT},
+      {"TLS with a password stays TLS", 6667, "IRC-SSL", "secret",
+       "Something went wrong with your connection to 127.0.0.1 -- you might need to help me!",
+       "IRC-SSL", SERVER_CLOSED},
+      {"already TLS on a TLS port", 7001, "IRC-SSL", "",
+       "Something went wrong with your connection to 127.0.0.1 -- you might need to help me!",
+       "IRC-SSL", SERVER_CLOSED},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    std::string desc = desc_for(c.port, std::string(":") + c.password + ":::" + c.type);
+    int refnum = str_to_newserv(desc.c_str());
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Server *s = get_server(refnum);
+    s->des = new_open(pair[0], do_server, kIoRecv, 0, refnum);
+    set_server_state(refnum, SERVER_REGISTERING);
+    close(pair[1]);
+    irc_peer_pump([&] { return get_server_state(refnum) != SERVER_REGISTERING; }, 5);
+    irc_peer_pump([&] { return s->des == -1; }, 5);
+    EXPECT_TRUE(shown_containing(c.said)) << all_shown();
+    EXPECT_STREQ(get_server_type(refnum), c.type_after);
+    EXPECT_EQ(get_server_state(refnum), c.state_after);
+    EXPECT_STREQ(get_server(refnum)->info->password, c.password);
+  }
+}
+
+}  // namespace
