@@ -18,6 +18,7 @@
 #include "runtime_stack.h"
 #include "server.h"
 #include "server_commands.h"
+#include "server_msg_commands.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "timer.h"
@@ -86,7 +87,7 @@ const IrcCommand irc_command[] = {
     {"ENCRYPT", unbuilt_command},
     {"EVAL", evalcmd},
     {"EXEC", unbuilt_command},
-    {"EXIT", unbuilt_command},
+    {"EXIT", e_quit},
     {"FE", fe},
     {"FEC", fe},
     {"FLUSH", unbuilt_command},
@@ -136,7 +137,7 @@ const IrcCommand irc_command[] = {
     {"PUSH", unbuilt_command},
     {"QUERY", query},
     {"QUEUE", queuecmd},
-    {"QUIT", unbuilt_command},
+    {"QUIT", e_quit},
     {"QUOTE", unbuilt_command},
     {"RBIND", rbindcmd},
     {"RECONNECT", reconnectcmd},

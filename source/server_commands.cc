@@ -2,6 +2,7 @@
 #include "server_commands.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -162,10 +163,13 @@ void run_servercmd(char *args) {
 }  // namespace
 
 void servercmd(const char *, char *args, const char *) {
-  // A description may carry the server password; keep every trace of the words out of debug.log.
-  debuglog_hold_secret();
+  // A description may carry the server password; keep every trace of the words out of debug.log,
+  // also when a panic abandons the command half-way.
+  struct SecretHold {
+    SecretHold() { debuglog_hold_secret(); }
+    ~SecretHold() { debuglog_release_secret(); }
+  } hold;
   run_servercmd(args);
-  debuglog_release_secret();
 }
 
 void disconnectcmd(const char *command, char *args, const char *) {

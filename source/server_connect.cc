@@ -44,6 +44,14 @@ constexpr int kServerSslEvalHook = kFirstNamedHook + 78;      // SERVER_SSL_EVAL
 
 constexpr size_t kQuitMax = 511;
 
+// Keeps debug.log closed to a secret for a scope, also when a panic unwinds through it.
+struct SecretHold {
+  SecretHold() { debuglog_hold_secret(); }
+  ~SecretHold() { debuglog_release_secret(); }
+  SecretHold(const SecretHold &) = delete;
+  SecretHold &operator=(const SecretHold &) = delete;
+};
+
 bool debugging() {
   return x_debug & kXdebugServerConnect;
 }
@@ -503,9 +511,8 @@ void register_server(int refnum, const char *nick) {
 
   if (s->info->password && *s->info->password) {
     // The hook layer and any trace must not carry the password into debug.log.
-    debuglog_hold_secret();
+    SecretHold hold;
     send_to_aserver(refnum, "PASS %s", unescaped_password(s->info->password).c_str());
-    debuglog_release_secret();
   }
 
   const char *realname = s->default_realname ? s->default_realname
@@ -612,10 +619,11 @@ void password_sendline(char *data, char *line) {
   int refnum = str_to_servref(data);
   Server *s = get_server(refnum);
   if (!s) return;
-  debuglog_hold_secret();
-  s->info->password = line;
-  preserve_serverinfo(s->info);
-  debuglog_release_secret();
+  {
+    SecretHold hold;
+    s->info->password = line;
+    preserve_serverinfo(s->info);
+  }
   close_server(refnum, nullptr);
   set_server_state(refnum, SERVER_RECONNECT);
 }

@@ -379,9 +379,13 @@ void take_root_path(const char *value) {
 // ---- Start-up -----------------------------------------------------------------------------------
 
 int ssl_load_providers() {
+  // Held for the life of the process: the ciphers fetched through them stay valid.
+  static OSSL_PROVIDER *loaded[2] = {nullptr, nullptr};
+  const char *names[2] = {"default", "legacy"};
   int result = 0;
-  for (const char *name : {"default", "legacy"}) {
-    if (!OSSL_PROVIDER_load(nullptr, name)) {
+  for (int i = 0; i < 2; i++) {
+    const char *name = names[i];
+    if (!loaded[i] && !(loaded[i] = OSSL_PROVIDER_load(nullptr, name))) {
       yell("Could not load the OpenSSL \"%s\" provider: %s", name, library_errors().c_str());
       result = -1;
     }

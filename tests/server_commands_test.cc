@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "alloc.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "irc.h"
 #include "irc_peer.h"
@@ -118,6 +122,25 @@ TEST_F(ServerCommandsTest, AddUpdateDeleteAndList) {
     run(servercmd, "SERVER", step.args);
     EXPECT_TRUE(shown_containing(step.said));
   }
+}
+
+TEST_F(ServerCommandsTest, PasswordInADescriptionStaysOutOfTheDebugLog) {
+  char dir[] = "/tmp/zelk-debuglog-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  run(debuglogcmd, "DEBUGLOG", "ON");
+  run(servercmd, "SERVER", "-ADD irc.one.test:6667:hunter2");
+  debuglog("after the command");
+  run(debuglogcmd, "DEBUGLOG", "OFF");
+  std::ifstream file("debug.log");
+  std::stringstream log;
+  log << file.rdbuf();
+  std::filesystem::current_path(saved);
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(log.str().find("after the command"), std::string::npos);
+  EXPECT_EQ(log.str().find("hunter2"), std::string::npos) << log.str();
+  EXPECT_STREQ(get_server(0)->info->password, "hunter2");
 }
 
 TEST_F(ServerCommandsTest, OpenServersAreNotDeletedOrUpdated) {

@@ -170,15 +170,17 @@ TEST_F(ServerConnectTest, RefusedConnectEndsClosed) {
 TEST_F(ServerConnectTest, ServerClosingMidRegistration) {
   FakeServer fake;
   ASSERT_TRUE(fake.start({{FakeStep::kSend, ":fake.test NOTICE * :*** Looking up your host\r\n"},
-                          {FakeStep::kExpect, "USER zelk "},
+                          {FakeStep::kExpect, "NICK zelktest"},
                           {FakeStep::kClose, ""}}));
-  int refnum = connect_until(desc_for(fake.port()), SERVER_CLOSED);
+  int refnum = connect_until(desc_for(fake.port(), ":pass\\:word\\\\"), SERVER_CLOSED);
   EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED) << all_shown();
   EXPECT_TRUE(shown_containing("Connection closed from 127.0.0.1")) << all_shown();
   EXPECT_FALSE(shown_containing("Trying"));
   std::vector<std::string> lines = fake.lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "USER zelk zelkhost zelk :zelk tester");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "PASS pass:word\\");  // escapes undone on the wire only
+  EXPECT_EQ(lines[1], "USER zelk zelkhost zelk :zelk tester");
+  EXPECT_EQ(lines[2], "NICK zelktest");
 }
 
 // A server that closes before sending anything is tried once over the other transport, except

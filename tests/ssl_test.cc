@@ -24,11 +24,10 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "hook.h"
 #include "irc_peer.h"
-#include "levels.h"
 #include "newio.h"
 #include "output.h"
-#include "panic.h"
 #include "vars.h"
 #include "xdebug.h"
 
@@ -159,21 +158,19 @@ class TlsServer {
 
 void ignore_input(int) {}
 
+constexpr int kSilentNoise = 1;  // the "^" noise level of ON
+
 class SslTest : public testing::Test {
  protected:
   void SetUp() override {
-    // Another suite of this binary may have set the layer up already; a second start only
-    // panics, and the recovery point takes that back.
-    static bool started = false;
-    if (!started) panic_recovery_point([] { init_newio(); });
-    started = true;
-    init_levels();
+    irc_peer_init_engine();
     init_variables_stage1();
     saved_screen_ = output_outside.screen;
     output_outside.screen = [](const char *text) { shown.emplace_back(text); };
     shown.clear();
   }
   void TearDown() override {
+    flush_on_hooks();
     if (fd_ >= 0) new_close_with_option(fd_, 0);
     output_outside.screen = saved_screen_;
     x_debug = 0;
@@ -270,6 +267,21 @@ TEST_F(SslTest, HostMismatchOutranksSelfSigned) {
     if (line.size() >= 22 && line.compare(line.size() - 22, 22, "SSL certificate SANs: ") == 0)
       bare = true;
   EXPECT_TRUE(bare);
+}
+
+TEST_F(SslTest, SilencedHookHidesTheReportOnly) {
+  TestCert cert;
+  ASSERT_TRUE(cert.make("/CN=irc.test.example", ""));
+  TlsServer server;
+  ASSERT_TRUE(server.start(cert));
+  add_hook(kFirstNamedHook + 85, "*", nullptr, "", kSilentNoise, 0, 0, 0);  // ON ^SSL_SERVER_CERT
+
+  ASSERT_EQ(handshake(server.port(), "irc.test.example"), 0);
+  ASSERT_EQ(ssl_connected(fd_), 1);
+  EXPECT_FALSE(shown_line("SSL negotiation complete"));
+  EXPECT_FALSE(shown_line("SSL certificate"));
+  EXPECT_EQ(get_ssl_self_signed_error(fd_), 1);
+  EXPECT_STREQ(get_ssl_subject(fd_), "CN=irc.test.example");
 }
 
 TEST_F(SslTest, TrustedRootVerifiesCleanly) {
@@ -392,6 +404,18 @@ TEST_F(SslTest, LegacyProviderServesBlowfish) {
     EXPECT_NE(cipher, nullptr) << name;
     EVP_CIPHER_free(cipher);
   }
+}
+
+// Run in a fresh process: once loaded, a provider stays loaded.
+TEST_F(SslTest, MissingLegacyProviderIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto load_without_modules = [] {
+    setenv("OPENSSL_MODULES", "/nonexistent", 1);
+    bool failed = ssl_load_providers() == -1;
+    bool told = shown_line("Could not load the OpenSSL \"legacy\" provider: ");
+    exit(failed && told ? 0 : 1);
+  };
+  EXPECT_EXIT(load_without_modules(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
