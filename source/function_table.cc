@@ -4,6 +4,7 @@
 
 #include "ctlfuncs.h"
 #include "functions.h"
+#include "ignore.h"
 #include "input.h"
 #include "keys.h"
 #include "lastlog.h"
@@ -127,7 +128,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"IGETITEM", nullptr},  // function_igetitem
     {"IGETMATCHES", nullptr},  // function_igetmatches
     {"IGETRMATCHES", nullptr},  // function_igetrmatches
-    {"IGNORECTL", nullptr},  // function_ignorectl
+    {"IGNORECTL", ignorectl},
     {"INDEX", nullptr},  // function_index
     {"INDEXTOITEM", nullptr},  // function_indextoitem
     {"INDEXTOWORD", nullptr},  // function_indextoword

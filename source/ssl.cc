@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -294,7 +296,9 @@ bool is_ip_literal(const char *host) {
   return inet_pton(AF_INET, host, addr) == 1 || inet_pton(AF_INET6, host, addr) == 1;
 }
 
+// The library's reasons would otherwise be read as those of a later, unrelated call.
 int startup_failed() {
+  ERR_clear_error();
   errno = EINVAL;
   return -1;
 }

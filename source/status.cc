@@ -330,12 +330,13 @@ std::string justify(const char *normal, int columns) {
   return left + right + all_off();
 }
 
-bool build_one_line(int window, status_stuff *status, int number, int columns) {
+// 1 when the line changed, 0 when not (or it has no format), -1 when a slot was never set up.
+int build_one_line(int window, status_stuff *status, int number, int columns) {
   status_line *line = &status->line[number];
   int user = user_refnum_of(window);
   if (!line->format) {
     debuglog("make_status(%d/%d): no status format", user, number);
-    return false;
+    return 0;
   }
   // Each function owns one buffer and a key may appear twice: keep a copy per slot at once.
   std::string copies[kStatusExpandos];
@@ -343,7 +344,7 @@ bool build_one_line(int window, status_stuff *status, int number, int columns) {
   for (int slot = 0; slot < kStatusExpandos; slot++) {
     if (!line->func[slot]) {
       debuglog("make_status(%d/%d/%d): Not set up", user, number, slot);
-      return false;
+      return -1;
     }
     const char *value = line->func[slot](window, line->map[slot], line->key[slot]);
     copies[slot] = value ? value : "";
@@ -356,11 +357,11 @@ bool build_one_line(int window, status_stuff *status, int number, int columns) {
   std::string finished = justify(normal, columns);
   new_free(&normal);
 
-  if (line->result && finished == line->result) return false;
+  if (line->result && finished == line->result) return 0;
   malloc_strcpy(&line->result, finished.c_str());
   do_hook(kStatusUpdateHook, "%d %d %s", user, number, line->result);
   debuglog("Make_status(%d/%d/%d): changed", user, number, line->count);
-  return true;
+  return 1;
 }
 
 int status_columns(WindowStru *win) {
@@ -417,8 +418,11 @@ int make_status(int window, status_stuff *status) {
           user, status->number, 0);
   }
   int changes = 0;
-  for (int number = first; number <= last; number++)
-    if (build_one_line(window, status, number, columns)) changes++;
+  for (int number = first; number <= last; number++) {
+    int changed = build_one_line(window, status, number, columns);
+    if (changed < 0) return -1;
+    changes += changed;
+  }
   debuglog("make_status: made %d changes", changes);
   return changes;
 }

@@ -13,6 +13,7 @@
 
 #include "irc.h"
 #include "irc_peer.h"
+#include "isupport.h"
 #include "newio.h"
 #include "output.h"
 #include "server.h"
@@ -95,6 +96,10 @@ TEST_F(ServerConnectTest, RegistersWithNgircdAndQuitsWithTheReason) {
   EXPECT_EQ(server_more_addrs(refnum), 0);  // the welcome numeric dropped the rest
   irc_peer_pump([] { return shown_containing("are supported on this server"); }, 5);
   EXPECT_TRUE(shown_containing("are supported on this server")) << all_shown();  // 005
+  // The 005 tokens are kept, and ngircd's CASEMAPPING=ascii switches name comparison to ASCII.
+  EXPECT_STREQ(get_server_005(refnum, "CASEMAPPING"), "ascii");
+  EXPECT_NE(get_server_005(refnum, "CHANTYPES"), nullptr);
+  EXPECT_EQ(get_server_stricmp_table(refnum), 0);
 
   // Lines after registration: the watcher sees them, and the QUIT carries the version.
   send_to_aserver(refnum, "JOIN #zelk");

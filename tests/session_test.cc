@@ -62,7 +62,8 @@ void type(const std::string &text) {
   pm_headless_key(client, KC_VIRTUALKEY | KC_CHAR, '\r', VK_ENTER);
 }
 
-// Starts the client with `args` in a fresh home directory and waits for its main screen.
+// Starts the client with `args` in a fresh home directory and waits for its main screen. The
+// sessions pass -s, so the client lists its servers instead of connecting to any.
 std::thread start_client(std::vector<std::string> args) {
   char pattern[] = "/tmp/zelk_session_XXXXXX";
   if (!mkdtemp(pattern)) abort();
@@ -89,7 +90,7 @@ TEST(Session, TypedCommandsShowOnTheScreenAndQuitEndsTheClient) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        std::thread front_end = start_client({"zelk", "-q", "tester"});
+        std::thread front_end = start_client({"zelk", "-q", "-s", "tester"});
         type("/echo hello from the input line");
         if (!wait_for([] {
               return screen_text().find("hello from the input line") != std::string::npos;
@@ -108,7 +109,7 @@ TEST(Session, ClosingTheWindowEndsTheClient) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        std::thread front_end = start_client({"zelk", "-q", "tester"});
+        std::thread front_end = start_client({"zelk", "-q", "-s", "tester"});
         pm_headless_close(client_window());
         front_end.join();
         _exit(5);

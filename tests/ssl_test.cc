@@ -279,7 +279,8 @@ TEST_F(SslTest, SilencedHookHidesTheReportOnly) {
   ASSERT_EQ(handshake(server.port(), "irc.test.example"), 0);
   ASSERT_EQ(ssl_connected(fd_), 1);
   EXPECT_FALSE(shown_line("SSL negotiation complete"));
-  EXPECT_FALSE(shown_line("SSL certificate"));
+  EXPECT_FALSE(shown_line("SSL certificate subject:"));
+  EXPECT_FALSE(shown_line("SSL certificate verification --"));
   EXPECT_EQ(get_ssl_self_signed_error(fd_), 1);
   EXPECT_STREQ(get_ssl_subject(fd_), "CN=irc.test.example");
 }
