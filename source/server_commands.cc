@@ -33,6 +33,18 @@ bool is_decimal(const char *text) {
   return true;
 }
 
+// The description as the user typed it, but with the server's password starred out, for the
+// confirmations that echo it: a password is never shown on the screen or in the session log.
+std::string shown_description(const char *desc, int refnum) {
+  std::string shown = desc;
+  Server *server = get_server(refnum);
+  const char *password = server && server->info ? server->info->password : nullptr;
+  if (!password || !*password) return shown;
+  for (size_t at; (at = shown.find(password)) != std::string::npos;)
+    shown.replace(at, strlen(password), std::string(strlen(password), '*'));
+  return shown;
+}
+
 void not_connected() {
   if (do_hook(kDisconnectHook, "Disconnected by user request"))
     say("You are not connected to a server, use /SERVER to connect.");
@@ -62,9 +74,11 @@ void server_add(char *rest) {
   from_server = str_to_servref_with_update(desc);
   if (from_server == -2) {
     from_server = str_to_newserv(desc);
-    say("Server [%s] added as server %d", desc, from_server);
+    say("Server [%s] added as server %d", shown_description(desc, from_server).c_str(),
+        from_server);
   } else {
-    say("Server [%d] updated with [%s]", from_server, desc);
+    say("Server [%d] updated with [%s]", from_server,
+        shown_description(desc, from_server).c_str());
   }
 }
 

@@ -141,6 +141,9 @@ TEST_F(ServerCommandsTest, PasswordInADescriptionStaysOutOfTheDebugLog) {
   EXPECT_NE(log.str().find("after the command"), std::string::npos);
   EXPECT_EQ(log.str().find("hunter2"), std::string::npos) << log.str();
   EXPECT_STREQ(get_server(0)->info->password, "hunter2");
+  // Nor does it reach the screen: the confirmation stars it out.
+  EXPECT_TRUE(shown_containing("Server [irc.one.test:6667:*******] added as server 0"));
+  EXPECT_FALSE(shown_containing("hunter2"));
 }
 
 TEST_F(ServerCommandsTest, OpenServersAreNotDeletedOrUpdated) {
