@@ -11,6 +11,8 @@
 #ifndef ZELK_ECHO_COMMANDS_H
 #define ZELK_ECHO_COMMANDS_H
 
+#include <cstdint>
+
 // ECHO text: shows the text as it stands, even while the window display is off.
 void echocmd(const char *command, char *args, const char *subargs);
 // XECHO [flags] text: ECHO with a choice of windows, sender, level, expiry, logging and mangling.
@@ -29,5 +31,16 @@ void inputcmd(const char *command, char *args, const char *subargs);
 void sendlinecmd(const char *command, char *args, const char *subargs);
 // QUERY [targets]: WINDOW QUERY on the current window.
 void query(const char *command, char *args, const char *subargs);
+
+// ---- Seams --------------------------------------------------------------------------------------
+
+// What INPUT and XTYPE -LITERAL reach on the screen (add_wait_prompt, term_input.h;
+// input_add_character, input.h); tests put stand-ins here.
+struct EchoCommandsOutside {
+  void (*prompt)(const char *prompt, void (*func)(char *data, const char *answer), const char *data,
+                 int type, int echo);
+  void (*insert)(uint32_t key, char *string);
+};
+extern EchoCommandsOutside echo_commands_outside;
 
 #endif

@@ -10,4 +10,9 @@ int get_child_exit(int wanted);
 // Ends every child process (the exit routine).
 void clean_up_processes();
 
+// Sends one line of text to the standard input of the process named by target (show: echo it).
+// Returns 0, or -1 when there is no such process: until EXEC starts processes there is none, and
+// "Cannot send text to invalid process %s" is said.
+int text_to_process(const char *target, const char *text, int show);
+
 #endif

@@ -55,6 +55,7 @@ extern int system_exception;         // non-zero asks the interpreter to abandon
 // Shared with the modules that write them: the numeric reply being handled, the input line's cut
 // buffer, the nickname of the last notify sign-on.
 extern int current_numeric;
+extern int oper_command;  // non-zero while an OPER awaits its answer (numerics.h reads it)
 extern char *cut_buffer;
 extern char *last_notify_nick;
 // The mangle mask (display_line.h) applied to every line sent to a server; set by SET

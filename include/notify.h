@@ -13,4 +13,8 @@ void make_notify_list(int refnum);
 // Frees the server's notify entries, its ISON text and the list (server removal).
 void destroy_notify_list(int refnum);
 
+// Records that nick was seen on (flag 1) or off (flag 0) server refnum; doit 1 when an ISON reply
+// saw it. Until the notify list exists there is nobody to record.
+void notify_mark(int refnum, const char *nick, int flag, int doit);
+
 #endif

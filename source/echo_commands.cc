@@ -28,6 +28,8 @@
 #include "window_targets.h"
 #include "words.h"
 
+EchoCommandsOutside echo_commands_outside = {add_wait_prompt, input_add_character};
+
 namespace {
 
 char *skip_blanks(char *p) {
@@ -250,7 +252,7 @@ void xtypecmd(const char *, char *args, const char *) {
       int len = 0;
       int32_t cp = next_code_point2(p, &len, 1);
       if (cp <= 0) break;
-      input_add_character(static_cast<uint32_t>(cp), nullptr);
+      echo_commands_outside.insert(static_cast<uint32_t>(cp), nullptr);
       p += len;
     }
     return;
@@ -315,7 +317,7 @@ void inputcmd(const char *command, char *args, const char *) {
   }
   const char *commands = skip_blanks(rest);
   int type = command && !std::strcmp(command, "INPUT_CHAR") ? 2 : 1;
-  add_wait_prompt(prompt, eval_inputlist, commands ? commands : "", type, echo);
+  echo_commands_outside.prompt(prompt, eval_inputlist, commands ? commands : "", type, echo);
 }
 
 void sendlinecmd(const char *, char *args, const char *) {

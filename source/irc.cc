@@ -92,6 +92,7 @@ int system_reset = 0;
 int system_exception = 0;
 
 int current_numeric = 0;
+int oper_command = 0;
 char *cut_buffer = nullptr;
 char *last_notify_nick = nullptr;
 int outbound_line_mangler = 0;

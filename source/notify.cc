@@ -9,6 +9,8 @@
 void notify_systimer() {}
 
 // Until notify entries exist, a server's list is only an empty array and its ISON text.
+void notify_mark(int, const char *, int, int) {}
+
 void make_notify_list(int refnum) {
   if (Server *s = get_server(refnum))
     s->notify_list = alist{nullptr, 0, 0, alist_stricmp, HASH_INSENSITIVE};

@@ -14,6 +14,7 @@
 #include "isupport.h"
 #include "numerics.h"
 #include "output.h"
+#include "privmsg.h"
 #include "recode.h"
 #include "server.h"
 #include "xdebug.h"
@@ -46,40 +47,40 @@ const protocol_command rfc1459[] = {
     {"ERROR",    p_error, 0},
     {"ERROR:",   p_error, 0},
     {"INFO",     nullptr, 0},
-    {"INVITE",   nullptr, 0},  // p_invite
+    {"INVITE",   p_invite, 0},
     {"ISON",     nullptr, 1},
-    {"JOIN",     nullptr, 0},  // p_join
-    {"KICK",     nullptr, 0},  // p_kick
-    {"KILL",     nullptr, 0},  // p_kill
+    {"JOIN",     p_join, 0},
+    {"KICK",     p_kick, 0},
+    {"KILL",     p_kill, 0},
     {"LINKS",    nullptr, 0},
     {"LIST",     nullptr, 0},
-    {"MODE",     nullptr, 0},  // p_mode
+    {"MODE",     p_mode, 0},
     {"NAMES",    nullptr, 0},
-    {"NICK",     nullptr, 1},  // p_nick
-    {"NOTICE",   nullptr, 0},  // p_notice
+    {"NICK",     p_nick, 1},
+    {"NOTICE",   p_notice, 0},
     {"OPER",     nullptr, 0},
-    {"PART",     nullptr, 0},  // p_part
+    {"PART",     p_part, 0},
     {"PASS",     nullptr, 0},
     {"PING",     p_ping,  0},
-    {"PONG",     nullptr, 0},  // p_pong
-    {"PRIVMSG",  nullptr, 0},  // p_privmsg
-    {"QUIT",     nullptr, 1},  // p_quit
+    {"PONG",     p_pong, 0},
+    {"PRIVMSG",  p_privmsg, 0},
+    {"QUIT",     p_quit, 1},
     {"REHASH",   nullptr, 0},
     {"RESTART",  nullptr, 0},
-    {"RPONG",    nullptr, 0},  // p_rpong
+    {"RPONG",    p_rpong, 0},
     {"SERVER",   nullptr, 1},
-    {"SILENCE",  nullptr, 0},  // p_silence
+    {"SILENCE",  p_silence, 0},
     {"SQUIT",    nullptr, 0},
     {"STATS",    nullptr, 0},
     {"SUMMON",   nullptr, 0},
     {"TIME",     nullptr, 0},
-    {"TOPIC",    nullptr, 0},  // p_topic
+    {"TOPIC",    p_topic, 0},
     {"TRACE",    nullptr, 0},
     {"USER",     nullptr, 0},
     {"USERHOST", nullptr, 1},
     {"USERS",    nullptr, 0},
     {"VERSION",  nullptr, 0},
-    {"WALLOPS",  nullptr, 0},  // p_wallops
+    {"WALLOPS",  p_wallops, 0},
     {"WHO",      nullptr, 1},
     {"WHOIS",    nullptr, 0},
     {"WHOWAS",   nullptr, 0},

@@ -20,32 +20,10 @@
 #include "runtime_stack.h"
 #include "statement.h"
 #include "symbol_table.h"
+#include "test_output.h"
 #include "vars.h"
 
 namespace {
-
-// What the user sees: the lines printed by body with window display on, without the banner that
-// say puts in front of its lines once the SET variables exist (as in a run of the whole binary).
-std::string stdout_of(const std::function<void()> &body) {
-  int old_display = swap_window_display(1);
-  testing::internal::CaptureStdout();
-  body();
-  std::string out = testing::internal::GetCapturedStdout();
-  swap_window_display(old_display);
-  const char *banner = is_var_builtin("BANNER_EXPAND") ? get_string_var(BANNER_VAR) : nullptr;
-  if (!banner || !*banner) return out;
-  std::string prefix = std::string(banner) + " ";
-  std::string lines;
-  for (size_t pos = 0; pos < out.size();) {
-    size_t end = out.find('\n', pos);
-    end = end == std::string::npos ? out.size() : end + 1;
-    std::string line = out.substr(pos, end - pos);
-    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-    lines += line;
-    pos = end;
-  }
-  return lines;
-}
 
 // ---- The stand-in interpreter -------------------------------------------------------------------
 // Statements: "echo TEXT" (recorded, "$NAME" and "$*" replaced), "inc NAME", "dbl NAME",

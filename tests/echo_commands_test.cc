@@ -30,7 +30,25 @@
 
 namespace {
 
-std::u32string typed;  // what reached the key bindings
+std::u32string typed;     // what reached the key bindings
+std::u32string inserted;  // what went straight into the input line
+
+struct Prompt {
+  std::string prompt;
+  void (*func)(char *data, const char *answer);
+  std::string data;
+  int type;
+  int echo;
+};
+std::vector<Prompt> prompts;
+
+// Answers a recorded prompt as the prompt layer does: with a writable copy of its data.
+void answer(const Prompt &p, const char *text) {
+  char *data = nullptr;
+  malloc_strcpy(&data, p.data.c_str());
+  p.func(data, text);
+  new_free(&data);
+}
 
 std::vector<std::string> lines_of(int refnum) {
   std::vector<std::string> lines;
@@ -60,35 +78,50 @@ class EchoCommandsTest : public testing::Test {
     static bool registered = false;
     if (!registered) init_commands();
     registered = true;
+    // Lines that say() prints come without a banner here; the setting goes back afterwards.
+    const char *banner = get_string_var(BANNER_VAR);
+    saved_banner_ = banner ? banner : "";
     set_var_value(BANNER_VAR, nullptr, 0);
     dumb_mode = 0;
-    if (main_screen == -1) create_new_screen();
-    last_input_screen = main_screen;
-    set_screen_columns(main_screen, 60);
-    set_screen_lines(main_screen, 20);
     saved_outside_ = term_input_outside;
     term_input_outside.console_encoding = [] { return "UTF-8"; };
     term_input_outside.keypress = [](Key *, struct timeval, uint32_t key, int) -> Key * {
       typed += static_cast<char32_t>(key);
       return nullptr;
     };
+    echo_commands_outside.prompt = [](const char *prompt, void (*func)(char *, const char *),
+                                      const char *data, int type, int echo) {
+      prompts.push_back({prompt, func, data, type, echo});
+    };
+    echo_commands_outside.insert = [](uint32_t key, char *) {
+      inserted += static_cast<char32_t>(key);
+    };
     typed.clear();
+    inserted.clear();
+    prompts.clear();
     context_ = MESSAGE_FROM(nullptr, LEVEL_OTHER);
-    // The first window takes every level, so the router sends unaimed output there; it is also
-    // the current one.
-    first_ = new_window(main_screen);
-    second_ = new_window(main_screen);
+    // Hidden windows keep their display lists like shown ones, and no screen is made: a screen
+    // would outlive this suite and leave a real prompt waiting for the later ones. The first
+    // window takes every level, so the router sends unaimed output there; it is also the current
+    // one.
+    first_ = new_window(-1);
+    second_ = new_window(-1);
     make_window_current_by_refnum(first_);
-    update_all_windows();
-    set_input("");
+    // Output that no context aims goes to a window of the current server.
+    saved_server_ = from_server;
+    set_window_server(first_, 0);
+    set_window_server(second_, 1);
+    from_server = 0;
   }
   void TearDown() override {
-    while (get_screen_prompt_list_type(main_screen) > 0) fire_normal_prompt("");
     pop_message_from(context_);
     dead = 1;
     delete_all_windows();
     dead = 0;
     term_input_outside = saved_outside_;
+    echo_commands_outside = {add_wait_prompt, input_add_character};
+    from_server = saved_server_;
+    set_var_value(BANNER_VAR, saved_banner_.empty() ? nullptr : saved_banner_.c_str(), 0);
   }
 
   // The user refnum of a window as XECHO -W names it.
@@ -97,14 +130,13 @@ class EchoCommandsTest : public testing::Test {
   PmTestWindow terminal_{60, 20};
   int context_ = -1;
   int first_ = -1, second_ = -1;
+  int saved_server_ = -2;
+  std::string saved_banner_;
   TermInputOutside saved_outside_{};
 };
 
 TEST_F(EchoCommandsTest, XechoChoosesTheWindows) {
   set_var_value(BANNER_VAR, "***", 0);
-  set_window_server(first_, 0);
-  set_window_server(second_, 1);
-  from_server = 0;
   struct Case {
     const char *what;
     std::string args;
@@ -132,7 +164,6 @@ TEST_F(EchoCommandsTest, XechoChoosesTheWindows) {
     EXPECT_EQ(lines_of(first_), c.first);
     EXPECT_EQ(lines_of(second_), c.second);
   }
-  from_server = -2;
 }
 
 TEST_F(EchoCommandsTest, XechoPutsItsSettingsBack) {
@@ -151,7 +182,6 @@ TEST_F(EchoCommandsTest, XechoPutsItsSettingsBack) {
 }
 
 TEST_F(EchoCommandsTest, XechoLineReplacesABodyRow) {
-  std::vector<std::string> said;
   auto seen = [&](const char *args) {
     flush_scrollback(first_, 1);
     run(xechocmd, "XECHO", args);
@@ -221,26 +251,38 @@ TEST_F(EchoCommandsTest, TypeFeedsKeys) {
 
 TEST_F(EchoCommandsTest, XtypeLiteralBypassesTheBindings) {
   run(xtypecmd, "XTYPE", "-LITERAL h\xc3\xa9^A");
-  EXPECT_STREQ(get_input(), "h\xc3\xa9^A");
+  EXPECT_EQ(inserted, U"h\u00e9^A");
   EXPECT_TRUE(typed.empty());
 }
 
 TEST_F(EchoCommandsTest, InputAsksThenRunsTheCommands) {
   run(inputcmd, "INPUT", "");
   EXPECT_EQ(lines_of(first_), (std::vector<std::string>{"Usage: INPUT \"prompt\" { commands }"}));
+  EXPECT_TRUE(prompts.empty());
   flush_scrollback(first_, 1);
 
-  run(inputcmd, "INPUT", "\"Your name? \" echo hello $0");
-  EXPECT_EQ(get_screen_prompt_list_type(main_screen), 1);
-  fire_normal_prompt("bob");
-  EXPECT_EQ(lines_of(first_), (std::vector<std::string>{"hello bob"}));
-  flush_scrollback(first_, 1);
-
-  run(inputcmd, "INPUT_CHAR", "-noecho -- \"Sure? \" echo got $*");
-  EXPECT_EQ(get_screen_prompt_list_type(main_screen), 2);
-  edit_codepoint('y');
-  EXPECT_EQ(lines_of(first_), (std::vector<std::string>{"got y"}));
-  EXPECT_TRUE(typed.empty());
+  run(inputcmd, "INPUT", "\"Your name? \"   echo hello $0");
+  run(inputcmd, "INPUT_CHAR", "-noecho -other -- \"Sure? \" echo got $*");
+  run(inputcmd, "INPUT", "-NoEcho -- -x");
+  ASSERT_EQ(prompts.size(), 3u);
+  struct Want {
+    const char *prompt, *commands;
+    int type, echo;
+  } want[] = {
+      {"Your name? ", "echo hello $0", 1, 1},
+      {"Sure? ", "echo got $*", 2, 0},
+      {"-x", "", 1, 0},
+  };
+  for (size_t i = 0; i < prompts.size(); i++) {
+    SCOPED_TRACE(want[i].prompt);
+    EXPECT_EQ(prompts[i].prompt, want[i].prompt);
+    EXPECT_EQ(prompts[i].data, want[i].commands);
+    EXPECT_EQ(prompts[i].type, want[i].type);
+    EXPECT_EQ(prompts[i].echo, want[i].echo);
+  }
+  answer(prompts[0], "bob");
+  answer(prompts[1], "y");
+  EXPECT_EQ(lines_of(first_), (std::vector<std::string>{"hello bob", "got y"}));
 }
 
 TEST_F(EchoCommandsTest, SendlineRunsAsTyped) {

@@ -81,9 +81,11 @@ class InputLineTest : public testing::Test {
     last_input_screen = main_screen;
     set_screen_columns(main_screen, 80);
     set_screen_lines(main_screen, 6);
-    set_var_value(INPUT_PROMPT_VAR, nullptr, 0);
-    set_var_value(INPUT_INDICATOR_LEFT_VAR, nullptr, 0);
-    set_var_value(INPUT_INDICATOR_RIGHT_VAR, nullptr, 0);
+    for (int i = 0; i < 3; i++) {
+      const char *value = get_string_var(kShown[i]);
+      saved_[i] = value ? value : "";
+      set_var_value(kShown[i], nullptr, 0);
+    }
     new_free(&cut_buffer);
     set_input("");
     input_outside = {hook_stand_in, run_stand_in};
@@ -92,7 +94,18 @@ class InputLineTest : public testing::Test {
     hooked.clear();
     hook_answer = 1;
   }
-  void TearDown() override { input_outside = {do_hook, parse_statement}; }
+  void TearDown() override {
+    input_outside = {do_hook, parse_statement};
+    term_input_outside = saved_outside_;
+    for (int i = 0; i < 3; i++)
+      set_var_value(kShown[i], saved_[i].empty() ? nullptr : saved_[i].c_str(), 0);
+  }
+
+  // The settings drawn on the row, unset for the tests and put back afterwards.
+  static constexpr int kShown[3] = {INPUT_PROMPT_VAR, INPUT_INDICATOR_LEFT_VAR,
+                                    INPUT_INDICATOR_RIGHT_VAR};
+  std::string saved_[3];
+  TermInputOutside saved_outside_ = term_input_outside;
 
   PmTestWindow terminal_{80, 6};
 };

@@ -23,6 +23,7 @@
 #include "runtime_stack.h"
 #include "server.h"
 #include "symbol_table.h"
+#include "test_output.h"
 #include "vars.h"
 #include "words.h"
 
@@ -37,26 +38,6 @@ void ltest(const char *, char *args, const char *) {
 }
 void lquiet(const char *, char *, const char *) {
   seen.emplace_back(get_window_display() ? "shown" : "quiet");
-}
-
-// The lines printed by body, without the banner say puts in front of its lines.
-std::string stdout_of(const std::function<void()> &body) {
-  testing::internal::CaptureStdout();
-  body();
-  std::string out = testing::internal::GetCapturedStdout();
-  const char *banner = get_string_var(BANNER_VAR);
-  if (!banner || !*banner) return out;
-  std::string prefix = std::string(banner) + " ";
-  std::string lines;
-  for (size_t pos = 0; pos < out.size();) {
-    size_t end = out.find('\n', pos);
-    end = end == std::string::npos ? out.size() : end + 1;
-    std::string line = out.substr(pos, end - pos);
-    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-    lines += line;
-    pos = end;
-  }
-  return lines;
 }
 
 struct Handler {

@@ -106,6 +106,8 @@ class TermInputTest : public testing::Test {
     last_input_screen = main_screen;
     set_screen_columns(main_screen, 40);
     set_screen_lines(main_screen, 4);
+    const char *prompt = get_string_var(INPUT_PROMPT_VAR);
+    saved_prompt_ = prompt ? prompt : "";
     set_var_value(INPUT_PROMPT_VAR, nullptr, 0);
     set_input("");
   }
@@ -115,6 +117,7 @@ class TermInputTest : public testing::Test {
     term_input_outside = saved_outside_;
     input_outside = {do_hook, parse_statement};
     dumb_mode = 0;
+    set_var_value(INPUT_PROMPT_VAR, saved_prompt_.empty() ? nullptr : saved_prompt_.c_str(), 0);
   }
 
   PmTestWindow terminal_{40, 4};
@@ -122,6 +125,7 @@ class TermInputTest : public testing::Test {
  private:
   void (*saved_screen_)(const char *) = nullptr;
   TermInputOutside saved_outside_{};
+  std::string saved_prompt_;
 };
 
 TEST_F(TermInputTest, BytesBecomeCodePoints) {

@@ -1,0 +1,199 @@
+// The message router: one road for every kind of target, batching of plain messages, the SEND_*
+// hooks and echoes, the doing-privmsg rule, MSG and NOTICE with their shorthand targets, and
+// messages both ways through a real server.
+#include "message_router.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "irc.h"
+#include "irc_peer.h"
+#include "message_test_server.h"
+#include "newio.h"
+#include "outbound.h"
+#include "server_connect.h"
+
+namespace {
+
+constexpr int kSendMsg = kFirstNamedHook + 71;
+constexpr int kSendNotice = kFirstNamedHook + 72;
+constexpr int kSendPublic = kFirstNamedHook + 73;
+
+using Lines = std::vector<std::string>;
+
+class MessageRouterTest : public MessageTestServer {
+ protected:
+  void SetUp() override {
+    MessageTestServer::SetUp();
+    init_commands();
+    watch(kSendMsg, "SEND_MSG");
+    watch(kSendPublic, "SEND_PUBLIC");
+    watch(kSendNotice, "SEND_NOTICE");
+  }
+
+  void msg(const char *command, std::string args) { e_privmsg(command, args.data(), nullptr); }
+};
+
+TEST_F(MessageRouterTest, PlainMessagesAreBatchedByKind) {
+  msg("MSG", "#a,,nick,#b two words");
+  EXPECT_EQ(sent(), (Lines{"PRIVMSG nick :two words", "PRIVMSG #a,#b :two words"}));
+  EXPECT_EQ(message_hooks, (Lines{"SEND_MSG nick two words", "SEND_PUBLIC #a,#b two words"}));
+  EXPECT_EQ(message_shown, (Lines{"*nick*> two words", "#a,#b> two words"}));
+  EXPECT_STREQ(get_server_sent_nick(refnum_), "nick");
+  EXPECT_STREQ(get_server_sent_body(refnum_), "two words");
+
+  message_hooks.clear();
+  message_shown.clear();
+  msg("NOTICE", "nick,#a quiet");
+  EXPECT_EQ(sent(), (Lines{"NOTICE nick :quiet", "NOTICE #a :quiet"}));
+  EXPECT_EQ(message_hooks, (Lines{"SEND_NOTICE nick quiet", "SEND_NOTICE #a quiet"}));
+  EXPECT_EQ(message_shown, (Lines{"-nick-> quiet", "-#a-> quiet"}));
+}
+
+TEST_F(MessageRouterTest, WhileHandlingAPrivmsgEverythingIsANotice) {
+  set_server_doing_privmsg(refnum_, 1);
+  send_text(refnum_, "nick,#a", "auto", "PRIVMSG", 1, 0);
+  EXPECT_EQ(sent(), (Lines{"NOTICE nick :auto", "NOTICE #a :auto"}));
+  set_server_doing_privmsg(refnum_, 0);
+
+  set_server_doing_notice(refnum_, 1);
+  message_shown.clear();
+  send_text(refnum_, "nick", "reply", nullptr, 1, 0);
+  EXPECT_EQ(sent(), Lines{});
+  EXPECT_EQ(message_shown, Lines{"*** You cannot send a message from within ON NOTICE"});
+  set_server_doing_notice(refnum_, 0);
+}
+
+TEST_F(MessageRouterTest, SuppressedHookHidesOnlyTheEcho) {
+  flush_on_hooks();
+  watch(kSendPublic, "SEND_PUBLIC", true);
+  msg("MSG", "#a hidden");
+  EXPECT_EQ(sent(), Lines{"PRIVMSG #a :hidden"});
+  EXPECT_EQ(message_shown, Lines{});
+  // With the window display off (a leading '^'), neither hooks nor echo.
+  message_hooks.clear();
+  set_window_display(0);
+  msg("MSG", "#a silent");
+  set_window_display(1);
+  EXPECT_EQ(sent(), Lines{"PRIVMSG #a :silent"});
+  EXPECT_EQ(message_hooks, Lines{});
+}
+
+TEST_F(MessageRouterTest, HookThatSendsAgainSendsWithoutHooks) {
+  hook_outside.run_command = [](const char *, const char *body, const char *args, ArgListT *) {
+    message_hooks.push_back(std::string(body) + " " + args);
+    send_text(from_server, "echoer", "again", nullptr, 1, 0);
+  };
+  msg("MSG", "nick first");
+  EXPECT_EQ(sent(), (Lines{"PRIVMSG echoer :again", "PRIVMSG nick :first"}));
+  EXPECT_EQ(message_hooks, Lines{"SEND_MSG nick first"});
+}
+
+struct TargetCase {
+  const char *target;
+  Lines sent;
+  Lines shown;
+};
+
+TEST_F(MessageRouterTest, SpecialTargets) {
+  const TargetCase cases[] = {
+      {"0", {}, {}},
+      {"\"ignored", {"RAW LINE here"}, {}},
+      {"%proc", {}, {"*** Cannot send text to invalid process %proc"}},
+      {"=peer", {}, {"No DCC CHAT connection open to peer"}},
+      {"-nosuch/nick,#ok",
+       {"PRIVMSG #ok :RAW LINE here"},
+       {"Unknown server [nosuch] in target", "#ok> RAW LINE here"}},
+      {"/echo", {}, {"RAW LINE here"}},
+  };
+  for (const TargetCase &c : cases) {
+    message_shown.clear();
+    send_text(refnum_, c.target, "RAW LINE here", nullptr, 1, 0);
+    EXPECT_EQ(sent(), c.sent) << c.target;
+    EXPECT_EQ(message_shown, c.shown) << c.target;
+  }
+}
+
+TEST_F(MessageRouterTest, ShorthandTargetsNeedHistory) {
+  msg("MSG", ", hello");
+  msg("MSG", ". hello");
+  msg("MSG", "");
+  EXPECT_EQ(message_shown, (Lines{"*** You have not received a message from anyone yet.",
+                                  "*** You have not sent a message to anyone yet.",
+                                  "*** Usage: /MSG <[=]nickname|channel|*> <text>"}));
+  EXPECT_EQ(sent(), Lines{});
+  set_server_recv_nick(refnum_, "sender");
+  msg("MSG", ", back to you");
+  msg("MSG", ". once more");
+  EXPECT_EQ(sent(), (Lines{"PRIVMSG sender :back to you", "PRIVMSG sender :once more"}));
+}
+
+TEST_F(MessageRouterTest, RedirectTextAnswersForLocalTargets) {
+  const std::pair<const char *, int> cases[] = {{"0", 1}, {"/echo", 1}, {"@1", 1}, {"nick", 0}};
+  for (const auto &[target, taken] : cases)
+    EXPECT_EQ(redirect_text(refnum_, target, "", nullptr, 0), taken) << target;
+}
+
+// Both directions through ngircd, with a raw second client.
+class MessageRouterPeerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    irc_peer_init_engine();
+    init_levels();
+    init_variables_stage1();
+    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
+    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
+    strcpy(nickname, "zelktest");
+    strcpy(hostname, "zelkhost");
+    saved_screen_ = output_outside.screen;
+    output_outside.screen = [](const char *line) { message_shown.push_back(line); };
+    message_shown.clear();
+    from_server = primary_server = -2;
+  }
+  void TearDown() override {
+    for (int refnum = 0; refnum < server_list_size(); refnum++)
+      if (Server *s = get_server(refnum); s && s->des != -1)
+        s->des = new_close_with_option(s->des, 0);
+    dead = 1;
+    destroy_server_list();
+    dead = 0;
+    from_server = primary_server = -2;
+    output_outside.screen = saved_screen_;
+  }
+  static bool shown(const std::string &line) {
+    for (const std::string &s : message_shown)
+      if (s == line) return true;
+    return false;
+  }
+  void (*saved_screen_)(const char *) = nullptr;
+};
+
+TEST_F(MessageRouterPeerTest, MessagesAndNoticesBothWays) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient buddy;
+  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
+  int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
+  grab_server_address(refnum);
+  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
+  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);
+
+  from_server = refnum;
+  std::string args = "buddy hello there";
+  e_privmsg("MSG", args.data(), nullptr);
+  std::string line;
+  ASSERT_TRUE(buddy.wait_for("PRIVMSG buddy", 5, &line));
+  EXPECT_EQ(line.substr(0, 10), ":zelktest!");
+  EXPECT_NE(line.find(" PRIVMSG buddy :hello there"), std::string::npos) << line;
+  EXPECT_TRUE(shown("*buddy*> hello there"));
+
+  ASSERT_TRUE(buddy.send_line("PRIVMSG zelktest :hi back"));
+  ASSERT_TRUE(buddy.send_line("NOTICE zelktest :just so you know"));
+  irc_peer_pump([] { return shown("-buddy- just so you know"); }, 5);
+  EXPECT_TRUE(shown("*buddy* hi back"));
+  EXPECT_TRUE(shown("-buddy- just so you know"));
+}
+
+}  // namespace

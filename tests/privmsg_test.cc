@@ -1,0 +1,185 @@
+// The PRIVMSG and NOTICE handlers, driven through the parser with lines as a server sends them:
+// the default lines, the hooks from the general to the specific one, suppression, server and
+// operator notices with KILL announcements, and the ignore rules.
+#include "privmsg.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "alloc.h"
+#include "channels.h"
+#include "ignore.h"
+#include "isupport.h"
+#include "message_test_server.h"
+#include "parse.h"
+
+namespace {
+
+constexpr int kGeneralNotice = kFirstNamedHook + 28;
+constexpr int kGeneralPrivmsg = kFirstNamedHook + 29;
+constexpr int kKill = kFirstNamedHook + 38;
+constexpr int kMsg = kFirstNamedHook + 43;
+constexpr int kMsgGroup = kFirstNamedHook + 44;
+constexpr int kNotice = kFirstNamedHook + 49;
+constexpr int kOperNotice = kFirstNamedHook + 55;
+constexpr int kPublicMsg = kFirstNamedHook + 60;
+constexpr int kPublicOther = kFirstNamedHook + 62;
+constexpr int kServerNotice = kFirstNamedHook + 77;
+
+using Lines = std::vector<std::string>;
+
+class PrivmsgTest : public MessageTestServer {
+ protected:
+  void SetUp() override {
+    MessageTestServer::SetUp();
+    watch(kGeneralPrivmsg, "GENERAL_PRIVMSG");
+    watch(kMsg, "MSG");
+    watch(kMsgGroup, "MSG_GROUP");
+    watch(kPublicMsg, "PUBLIC_MSG");
+    watch(kPublicOther, "PUBLIC_OTHER");
+    watch(kGeneralNotice, "GENERAL_NOTICE");
+    watch(kNotice, "NOTICE");
+    watch(kServerNotice, "SERVER_NOTICE");
+    watch(kOperNotice, "OPER_NOTICE");
+    watch(kKill, "KILL");
+  }
+  void TearDown() override {
+    char verb[] = "REFNUMS";
+    char *refnums = ignorectl(verb);
+    std::istringstream words(refnums);
+    for (std::string refnum; words >> refnum;) remove_ignore(refnum.c_str());
+    new_free(&refnums);
+    remove_channel(nullptr, -1);
+    MessageTestServer::TearDown();
+  }
+
+  // Parses the line as received from the test server and clears what it showed before.
+  void receive(const std::string &line) {
+    message_shown.clear();
+    message_hooks.clear();
+    from_server = refnum_;
+    parse_server(line.c_str(), line.size());
+    from_server = refnum_;
+  }
+};
+
+struct MessageCase {
+  const char *line;
+  Lines shown;
+  Lines hooks;
+};
+
+TEST_F(PrivmsgTest, ShowsEachKindWithItsHooksInOrder) {
+  const MessageCase cases[] = {
+      {":buddy!b@h PRIVMSG me :hello  there",
+       {"*buddy* hello  there"},
+       {"GENERAL_PRIVMSG buddy me hello  there", "MSG buddy hello  there"}},
+      // A CTCP is shown as it came, never answered.
+      {":buddy!b@h PRIVMSG me :\001VERSION\001",
+       {"*buddy* \001VERSION\001"},
+       {"GENERAL_PRIVMSG buddy me \001VERSION\001", "MSG buddy \001VERSION\001"}},
+      {":buddy!b@h PRIVMSG $*.test :to all",
+       {"<-buddy:$*.test-> to all"},
+       {"GENERAL_PRIVMSG buddy $*.test to all", "MSG_GROUP buddy $*.test to all"}},
+      {":buddy!b@h NOTICE me :psst",
+       {"-buddy- psst"},
+       {"GENERAL_NOTICE buddy me psst", "NOTICE buddy psst"}},
+      // From the server itself: a notice that begins with '*' is shown as it stands...
+      {":irc.message.test NOTICE me :*** Looking up your host",
+       {"*** Looking up your host"},
+       {"GENERAL_NOTICE irc.message.test me *** Looking up your host",
+        "SERVER_NOTICE irc.message.test *** Looking up your host"}},
+      // ...any other text with the banner; a notice without a sender is the server's.
+      {"NOTICE me :plain words",
+       {"*** plain words"},
+       {"GENERAL_NOTICE irc.message.test me plain words",
+        "SERVER_NOTICE irc.message.test *** plain words"}},
+      {":irc.message.test NOTICE me :*** Notice -- Received KILL message for victim. From oper "
+       "Path: a.test!oper (go away)",
+       {"*** Notice -- Received KILL message for victim. From oper Path: a.test!oper (go away)"},
+       {"KILL irc.message.test victim oper a.test!oper (go away)",
+        "OPER_NOTICE irc.message.test Received KILL message for victim. From oper Path: "
+        "a.test!oper (go away)",
+        "GENERAL_NOTICE irc.message.test me *** Notice -- Received KILL message for victim. From "
+        "oper Path: a.test!oper (go away)",
+        "SERVER_NOTICE irc.message.test *** Notice -- Received KILL message for victim. From "
+        "oper Path: a.test!oper (go away)"}},
+      // No target or no text: not a message at all.
+      {":buddy!b@h PRIVMSG me", {"*** Odd server stuff: \"PRIVMSG me\" (buddy)"}, {}},
+  };
+  for (const MessageCase &c : cases) {
+    receive(c.line);
+    Lines hooks;
+    for (const std::string &hook : message_hooks) hooks.push_back(hook);
+    EXPECT_EQ(message_shown, c.shown) << c.line;
+    EXPECT_EQ(hooks, c.hooks) << c.line;
+  }
+}
+
+TEST_F(PrivmsgTest, ChannelMessagesArePublic) {
+  add_channel("#zelk", refnum_);
+  add_to_channel("#zelk", "buddy", refnum_, 0, 0, 0, 0);
+  receive(":buddy!b@h PRIVMSG #zelk :hi all");
+  EXPECT_EQ(message_shown, Lines{"<buddy:#zelk> hi all"});
+  EXPECT_STREQ(get_server_public_nick(refnum_), "buddy");
+  // Someone outside a channel without +n.
+  receive(":stranger!s@h PRIVMSG #zelk :knock");
+  EXPECT_EQ(message_shown, Lines{"(stranger/#zelk) knock"});
+  EXPECT_EQ(message_hooks.back(), "PUBLIC_MSG stranger #zelk knock");
+  // To the channel's operators only: still public in it, shown with the target as received.
+  set_server_005(refnum_, "STATUSMSG", "@+");
+  receive(":buddy!b@h PRIVMSG @#zelk :ops only");
+  EXPECT_EQ(message_shown, Lines{"<buddy:@#zelk> ops only"});
+  EXPECT_EQ(message_hooks.back(), "PUBLIC_OTHER buddy @#zelk ops only");
+}
+
+TEST_F(PrivmsgTest, SuppressingHooksStopTheRest) {
+  flush_on_hooks();
+  watch(kGeneralPrivmsg, "GENERAL_PRIVMSG", true);
+  watch(kMsg, "MSG");
+  receive(":buddy!b@h PRIVMSG me :quiet");
+  EXPECT_EQ(message_shown, Lines{});
+  EXPECT_EQ(message_hooks, Lines{"GENERAL_PRIVMSG buddy me quiet"});
+  EXPECT_STREQ(get_server_recv_nick(refnum_), "buddy");
+
+  // A suppressing KILL hook ends the notice before anything else.
+  watch(kKill, "KILL", true);
+  watch(kOperNotice, "OPER_NOTICE");
+  receive(":irc.message.test NOTICE me :*** Notice -- Received KILL message for v From k x");
+  EXPECT_EQ(message_shown, Lines{});
+  EXPECT_EQ(message_hooks, Lines{"KILL irc.message.test v k * x"});
+}
+
+TEST_F(PrivmsgTest, IllFormedKillIsReportedAndShown) {
+  receive(":irc.message.test NOTICE me :*** Notice -- Received KILL message for victim Bogus");
+  ASSERT_EQ(message_shown.size(), 2u);
+  EXPECT_EQ(message_shown[0], "Attempted to parse an ill-formed KILL request [victim Bogus]");
+  EXPECT_EQ(message_shown[1], "*** Notice -- Received KILL message for victim Bogus");
+}
+
+TEST_F(PrivmsgTest, IgnoredSenderIsDroppedBeforeAnyHook) {
+  std::string rule = "buddy MSGS";
+  ignore("IGNORE", rule.data(), nullptr);
+  receive(":buddy!b@h PRIVMSG me :you cannot see me");
+  EXPECT_EQ(message_shown, Lines{});
+  EXPECT_EQ(message_hooks, Lines{});
+  // Only the levels ignored: a notice still comes through, and other senders' messages.
+  receive(":buddy!b@h NOTICE me :but this");
+  EXPECT_EQ(message_shown, Lines{"-buddy- but this"});
+  receive(":other!o@h PRIVMSG me :hi");
+  EXPECT_EQ(message_shown, Lines{"*other* hi"});
+}
+
+TEST_F(PrivmsgTest, DoingFlagsHoldOnlyWhileHandling) {
+  static int privmsg_flag = -1;
+  hook_outside.run_command = [](const char *, const char *, const char *, ArgListT *) {
+    privmsg_flag = get_server_doing_privmsg(from_server);
+  };
+  receive(":buddy!b@h PRIVMSG me :x");
+  EXPECT_EQ(privmsg_flag, 1);
+  EXPECT_EQ(get_server_doing_privmsg(refnum_), 0);
+}
+
+}  // namespace

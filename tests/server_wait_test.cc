@@ -1,0 +1,56 @@
+// Server waits: the passive-wait and flush markers, and which answers are consumed.
+#include "server_wait.h"
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "message_test_server.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ServerWaitTest : public MessageTestServer {
+ protected:
+  void SetUp() override {
+    MessageTestServer::SetUp();
+    init_commands();
+  }
+};
+
+TEST_F(ServerWaitTest, PassiveWaitsRunInOrderWhenAnswered) {
+  server_passive_wait(refnum_, "ECHO first done");
+  server_passive_wait(refnum_, "");
+  server_passive_wait(refnum_, "ECHO third done");
+  EXPECT_EQ(sent(), (Lines{"***W***", "***W***", "***W***"}));
+  EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);
+  EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);  // an empty command runs nothing
+  EXPECT_EQ(message_shown, Lines{"first done"});
+  EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);
+  EXPECT_EQ(message_shown, (Lines{"first done", "third done"}));
+  // Nothing is outstanding any more: the answers are ordinary replies again.
+  EXPECT_EQ(check_server_wait(refnum_, "***W***"), 0);
+  EXPECT_EQ(check_server_wait(refnum_, "***LW***"), 0);
+  EXPECT_EQ(check_server_wait(refnum_ + 1, "***W***"), 0);
+}
+
+TEST_F(ServerWaitTest, RedirectEndsOnlyAtItsOwnMarker) {
+  set_server_redirect(refnum_, "#chan");
+  EXPECT_EQ(check_server_redirect(refnum_, nullptr), 0);
+  EXPECT_EQ(check_server_redirect(refnum_, "***#other"), 0);
+  EXPECT_EQ(check_server_redirect(refnum_, "#chan"), 0);
+  EXPECT_EQ(check_server_redirect(refnum_, "***#chan"), 1);
+  EXPECT_EQ(get_server_redirect(refnum_), nullptr);
+  EXPECT_EQ(message_shown, Lines{});
+
+  set_server_redirect(refnum_, "0");
+  EXPECT_EQ(check_server_redirect(refnum_, "***0"), 1);
+  EXPECT_EQ(message_shown, Lines{"*** Server flush done."});
+  // FLUSH needs a registered server.
+  flush_server(refnum_);
+  EXPECT_EQ(sent(), Lines{});
+  EXPECT_EQ(get_server_redirect(refnum_), nullptr);
+}
+
+}  // namespace
