@@ -5,8 +5,13 @@
 #ifndef ZELK_NOTIFY_H
 #define ZELK_NOTIFY_H
 
+struct builtin_variable;
+
 // The callback of the NOTTIM system timer: runs the notify check.
 void notify_systimer();
+// Change callbacks of SET NOTIFY and NOTIFY_INTERVAL: both re-arm the NOTTIM timer.
+void set_notify(builtin_variable *cell);
+void set_notify_interval(builtin_variable *cell);
 
 // Sets up the notify list of a new server (its notify_list in server.h's record).
 void make_notify_list(int refnum);

@@ -59,6 +59,10 @@ void pm_set_channels(int key_wr, int wake_wr) __attribute__((weak));
 // The read callback of the wake-up socket's reading end.
 void pm_wake_drain(int fd) __attribute__((weak));
 
+// The change callback of SET AUTOMARGIN_OVERRIDE (the front end's).
+struct builtin_variable;
+void set_automargin_override(builtin_variable *value) __attribute__((weak));
+
 // Used by the output layer's full-screen start and redraw (output.h).
 // -1 when the front end has no terminal; otherwise term_resize's result.
 int term_init() __attribute__((weak));

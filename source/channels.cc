@@ -101,8 +101,10 @@ bool channel_names_equal(const char *a, const char *b, int server) {
   return la == lb && server_strnicmp(a, b, la, server) == 0;
 }
 
-// Unlinks and clears the record; the caller deletes it.
-void destroy_channel(Channel *chan) {
+// Unlinks and clears the record; the caller deletes it. With `announce`, a window losing its
+// current channel raises SWITCH_CHANNELS.
+void destroy_channel(Channel *chan, bool announce) {
+  bool was_current = announce && is_current_channel(chan->name, chan->server);
   if (chan->prev) {
     chan->prev->next = chan->next;
   } else {
@@ -112,7 +114,6 @@ void destroy_channel(Channel *chan) {
   if (chan->next) chan->next->prev = chan->prev;
   if (channel_list && channel_list->prev) panic(1, "channel_list->prev is not NULL");
 
-  bool was_current = is_current_channel(chan->name, chan->server);
   int window = chan->window;
   int server = chan->server;
   chan->window = -1;  // so that the window's new current channel is another one
@@ -141,7 +142,7 @@ void destroy_channel(Channel *chan) {
 void lose_channel(Channel *chan) {
   int user_refnum = chan->window > 0 ? get_window_user_refnum(chan->window) : -1;
   do_hook(kChannelLostHook, "%d %s %d", chan->server, chan->name, user_refnum);
-  destroy_channel(chan);
+  destroy_channel(chan, true);
   delete chan;
 }
 
@@ -360,7 +361,7 @@ void add_channel(const char *name, int server) {
   int old_window = -1;
   if (Channel *old = find_channel(name, server)) {
     old_window = old->window;
-    destroy_channel(old);
+    destroy_channel(old, true);
     delete old;
   }
   Channel *chan = new Channel();
@@ -383,7 +384,7 @@ void remove_channel(const char *channel, int server) {
   if (!channel) {
     while (channel_list) {
       Channel *chan = channel_list;
-      destroy_channel(chan);
+      destroy_channel(chan, false);
       delete chan;
     }
   } else if (Channel *chan = find_channel(channel, server)) {

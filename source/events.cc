@@ -101,8 +101,8 @@ void user_signoff(const char *nick, const char *userhost, const char *reason) {
       Context ctx(what_channel(nick, from_server), LEVEL_QUIT);
       if (do_hook(kSignoffHook, "%s %s", nick, reason)) say("Signoff: %s (%s)", nick, reason);
     }
+    notify_mark(from_server, nick, 0, 0);
   }
-  notify_mark(from_server, nick, 0, 0);
   remove_from_channel(nullptr, nick, from_server);
 }
 

@@ -4,6 +4,7 @@
 #include "alloc.h"
 #include "compare.h"
 #include "server.h"
+#include "systimer.h"
 
 // There is no notify list yet.
 void notify_systimer() {}
@@ -23,3 +24,7 @@ void destroy_notify_list(int refnum) {
   s->notify_list.max = s->notify_list.total_max = 0;
   new_free(&s->ison);
 }
+
+void set_notify(builtin_variable *) { update_system_timer("NOTTIM"); }
+
+void set_notify_interval(builtin_variable *) { update_system_timer("NOTTIM"); }

@@ -6,10 +6,12 @@
 #include "keys.h"
 #include "lastlog.h"
 #include "mail.h"
+#include "notify.h"
 #include "sessionlog.h"
 #include "ssl.h"
 #include "status.h"
 #include "systimer.h"
+#include "term.h"
 #include "vars.h"
 
 // clang-format off
@@ -17,7 +19,7 @@ const VarDefault var_defaults[kVarCount] = {
     {"ACCEPT_INVALID_SSL_CERT", kVarBool, nullptr, nullptr, 0, false},
     {"ALLOW_C1_CHARS", kVarBool, nullptr, nullptr, 0, false},
     {"ALWAYS_SPLIT_BIGGEST", kVarBool, nullptr, nullptr, 1, false},
-    {"AUTOMARGIN_OVERRIDE", kVarBool, nullptr, nullptr, 0, false},  // set_automargin_override
+    {"AUTOMARGIN_OVERRIDE", kVarBool, set_automargin_override, nullptr, 0, false},
     {"BANNER", kVarStr, nullptr, "***", 0, false},
     {"BANNER_EXPAND", kVarBool, nullptr, nullptr, 0, false},
     {"BEEP", kVarBool, nullptr, nullptr, 1, false},
@@ -77,8 +79,8 @@ const VarDefault var_defaults[kVarCount] = {
     {"MIRC_BROKEN_DCC_RESUME", kVarBool, nullptr, nullptr, 0, false},
     {"MODE_STRIPPER", kVarBool, nullptr, nullptr, 0, false},
     {"NEW_SERVER_LASTLOG_LEVEL", kVarStr, set_new_server_lastlog_mask, "ALL,-DCC", 0, false},
-    {"NOTIFY", kVarBool, nullptr, nullptr, 1, false},  // set_notify
-    {"NOTIFY_INTERVAL", kVarInt, nullptr, nullptr, 60, false},  // set_notify_interval
+    {"NOTIFY", kVarBool, set_notify, nullptr, 1, false},
+    {"NOTIFY_INTERVAL", kVarInt, set_notify_interval, nullptr, 60, false},
     {"NOTIFY_LEVEL", kVarStr, set_notify_mask, "ALL", 0, false},
     {"NOTIFY_ON_TERMINATION", kVarBool, nullptr, nullptr, 1, false},
     {"NOTIFY_USERHOST_AUTOMATIC", kVarBool, nullptr, nullptr, 1, false},

@@ -11,6 +11,7 @@
 #include "dstring.h"
 #include "output.h"
 #include "runtime_stack.h"
+#include "screen.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "vars.h"
@@ -47,11 +48,17 @@ class Expand : public testing::Test {
     for (const Variable &v : kVariables) add_var_alias(v.name, v.value, 0);
     add_builtin_cmd_alias("RETURN", returncmd);
     add_cmd_alias("LT_FN", nullptr, "RETURN <$*>");
+    // Prompts are asked on the main screen; these cases run as if there were none, even when an
+    // earlier test in the same process made one.
+    saved_main_screen_ = main_screen;
+    main_screen = -1;
   }
   void TearDown() override {
+    main_screen = saved_main_screen_;
     for (const Variable &v : kVariables) delete_var_alias(v.name, 0);
     delete_cmd_alias("LT_FN", 0);
   }
+  int saved_main_screen_ = -1;
 };
 
 struct Case {

@@ -16,6 +16,7 @@
 #include "alloc.h"
 #include "dstring.h"
 #include "runtime_stack.h"
+#include "screen.h"
 #include "symbol_table.h"
 #include "vars.h"
 #include "xdebug.h"
@@ -84,14 +85,19 @@ class ExprTest : public testing::Test {
     count_calls = 0;
     count_inputs.clear();
     set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
+    // Random texts may hold $"..." prompts: run as if there were no screen to ask on.
+    saved_main_screen_ = main_screen;
+    main_screen = -1;
   }
   void TearDown() override {
+    main_screen = saved_main_screen_;
     for (const char *name : kTestVariables) delete_var_alias(name, 0);
     delete_builtin_function("ZTCOUNT");
     delete_builtin_function("ZTEVAL");
     set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
     x_debug &= ~kXdebugNewMathDebug;
   }
+  int saved_main_screen_ = -1;
 };
 
 struct Case {

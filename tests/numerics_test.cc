@@ -3,6 +3,7 @@
 #include "numerics.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "channels.h"
 #include "hook.h"
 #include "irc.h"
 #include "isupport.h"
@@ -66,6 +68,19 @@ class NumericsTest : public testing::Test {
     from_server = refnum_;
     parse_server(line.c_str(), line.size() + 1);
     return shown;
+  }
+
+  // What was written to the server so far.
+  std::string wire() {
+    std::string bytes;
+    char buf[4096];
+    pollfd pfd{pair_[1], POLLIN, 0};
+    while (poll(&pfd, 1, 0) > 0) {
+      ssize_t n = read(pair_[1], buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
   }
 
   int refnum_ = -2;
@@ -217,6 +232,27 @@ TEST_F(NumericsTest, PasswordRequestBeforeRegistrationIsExplained) {
   oper_command = 1;  // the answer to an OPER is no registration problem
   EXPECT_EQ(feed(":irc.num.test 464 me :Password incorrect"), Lines{"*** Password incorrect"});
   EXPECT_EQ(oper_command, 0);
+}
+
+// The replies that follow our JOIN fill the channel quietly: names, modes, then a WHO whose
+// replies bring each member's user@host and whose end ends the synchronisation.
+TEST_F(NumericsTest, JoinRepliesSynchroniseTheChannel) {
+  set_server_state(refnum_, SERVER_ACTIVE);
+  add_channel("#sync", refnum_);
+  ASSERT_EQ(channel_is_syncing("#sync", refnum_), 1);
+  set_var_value(SHOW_CHANNEL_NAMES_VAR, "OFF", 0);
+  EXPECT_EQ(feed(":irc.num.test 353 me = #sync :@me bob "), Lines{});
+  EXPECT_EQ(number_on_channel("#sync", refnum_), 2);
+  EXPECT_EQ(feed(":irc.num.test 366 me #sync :End of NAMES list"), Lines{});
+  EXPECT_EQ(feed(":irc.num.test 324 me #sync +nt"), Lines{"*** Mode for channel #sync is \"+nt\""});
+  EXPECT_NE(wire().find("WHO #sync\r\n"), std::string::npos);
+  feed(":irc.num.test 352 me #sync ~b bob.host irc.num.test bob H :0 Bob");
+  EXPECT_STREQ(fetch_userhost(refnum_, "#sync", "bob"), "~b@bob.host");
+  EXPECT_EQ(feed(":irc.num.test 315 me #sync :End of WHO list"), Lines{});
+  EXPECT_EQ(channel_is_syncing("#sync", refnum_), 0);
+  EXPECT_EQ(feed(":irc.num.test 366 me #sync :End of NAMES list"),
+            Lines{"*** #sync End of NAMES list"});
+  remove_channel(nullptr, refnum_);
 }
 
 }  // namespace
