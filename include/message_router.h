@@ -34,5 +34,8 @@ void send_to_query_first(const char *command, char *args, const char *subargs);
 // MSG and NOTICE <target> <text>: the target "." is the last nick a message went to, "," the
 // last one a message came from, "*" the current channel.
 void e_privmsg(const char *command, char *args, const char *subargs);
+// REDIRECT <target> <commands>: runs the commands with the current server's output going to the
+// target, until the server has answered what they sent (or at once when they sent nothing).
+void redirect(const char *command, char *args, const char *subargs);
 
 #endif

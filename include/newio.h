@@ -47,6 +47,8 @@ extern int global_max_channel;
 
 // Sets up the layer. Panics with "init_newio() called twice." on a second call.
 void init_newio();
+// True once init_newio has run (tests that share one process set the layer up once).
+bool newio_initialized();
 
 // Registers `channel` with the read callback and the I/O type; `quiet` silences this layer's
 // messages for it, `server` is the refnum its messages are reported for (-1 none). Returns

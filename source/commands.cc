@@ -142,7 +142,7 @@ const IrcCommand irc_command[] = {
     {"QUOTE", quotecmd},
     {"RBIND", rbindcmd},
     {"RECONNECT", reconnectcmd},
-    {"REDIRECT", unbuilt_command},
+    {"REDIRECT", redirect},
     {"REHASH", send_comm},
     {"REPEAT", repeatcmd},
     {"RESTART", send_comm},

@@ -90,7 +90,8 @@ void route_one(const char *target, const char *text, const char *command, int ho
   } else if (*text == '\0' || strcmp(target, "0") == 0) {
     // nothing is sent
   } else if (*target == '@' && (target[1] == 'E' || target[1] == 'e')) {
-    std::string args = std::string("-W ") + (target + 2) + " " + text;
+    // "--" keeps a text that begins with '-' from being read as more XECHO options.
+    std::string args = std::string("-W ") + (target + 2) + " -- " + text;
     xechocmd("XECHO", args.data(), nullptr);
   } else if (*target == '@' && is_script_file_target(target)) {
     // Script output files are not opened by this client yet, so there is nothing to write to.
@@ -208,6 +209,46 @@ void send_to_channel_first(const char *, char *args, const char *) {
 
 void send_to_query_first(const char *, char *args, const char *) {
   send_text(from_server, get_window_target(0), args ? args : "", nullptr, 1, 0);
+}
+
+void redirect(const char *, char *args, const char *subargs) {
+  char *rest = nullptr;
+  char *word = args ? universal_next_arg_count(args, &rest, 1, 1, 1, "\"") : nullptr;
+  if (!word) {
+    say("%s", "Usage: /REDIRECT <nick|channel|=dcc|%process|/command|@filedescriptor|\"|0> <cmd>");
+    return;
+  }
+  int server = from_server;
+  if (server == -2) {
+    say("You may not use /REDIRECT here.");
+    return;
+  }
+  std::string target = word;
+  if (target == "*") {
+    const char *channel = get_window_echannel(0);
+    if (!channel) {
+      say("Must be on a channel to redirect to '*'");
+      return;
+    }
+    target = channel;
+  }
+  if (is_me(server, target.c_str())) {
+    say("You may not redirect output to yourself");
+    return;
+  }
+  if (target[0] == '=' && !is_number(target.c_str() + 1) && !dcc_chat_active(target.c_str() + 1)) {
+    say("You don't have an active DCC CHAT to %s", target.c_str() + 1);
+    return;
+  }
+  // The server is held here: the commands may change from_server, and the marker has to end the
+  // redirection where it began.
+  set_server_redirect(server, target.c_str());
+  set_server_sent(server, 0);
+  parse_block(rest ? rest : "", subargs ? subargs : "", 0);
+  if (get_server_sent(server))
+    send_to_aserver(server, "***%s", target.c_str());
+  else
+    set_server_redirect(server, nullptr);
 }
 
 void e_privmsg(const char *command, char *args, const char *) {

@@ -299,6 +299,8 @@ int wait_for_one(int vfd, short events, double seconds) {
 
 }  // namespace
 
+bool newio_initialized() { return initialized; }
+
 void init_newio() {
   if (initialized) panic(1, "init_newio() called twice.");
   initialized = true;

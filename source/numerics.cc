@@ -153,14 +153,15 @@ void add_names_to_channel(const char *channel, char *names) {
     add_to_channel(channel, name, from_server, 0, 0, 0, 0);
 }
 
-// Before registration a 439 about the very nick we are waiting for is only the server asking us to
-// wait, not a refusal.
-void nick_rejection(int numeric, const char *nick) {
+// "433 mynick wanted :Nickname is already in use". Before registration a 439 about the very nick
+// we are waiting for is only the server asking us to wait, not a refusal. A refusal keeps the
+// nick the server still addresses us by (mynick), never the refused one.
+void nick_rejection(int numeric, const char *mynick, const char *refused) {
   if (numeric == 439 && !is_server_registered(from_server)) {
     const char *pending = get_pending_nickname(from_server);
-    if (pending && my_stricmp(pending, nick) == 0) return;
+    if (pending && my_stricmp(pending, refused) == 0) return;
   }
-  nickname_change_rejected(from_server, nick);
+  nickname_change_rejected(from_server, mynick);
 }
 
 // Step 3: the state a reply carries, before any hook sees it. `hook_text` is what the hooks get.
@@ -290,12 +291,12 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
     case 439:
     case 453:
       if (!A[1]) return Next::kOdd;
-      nick_rejection(numeric, A[1]);
+      nick_rejection(numeric, A[0], A[1]);
       return Next::kHooks;
     case 437:
       if (!A[1]) return Next::kOdd;
       if (!is_channel(A[1])) {
-        nick_rejection(numeric, A[1]);
+        nick_rejection(numeric, A[0], A[1]);
         return Next::kHooks;
       }
       if (!A[2]) return Next::kOdd;

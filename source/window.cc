@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "channel_windows.h"
 #include "channels.h"
 #include "compare.h"
 #include "display_list.h"
@@ -561,13 +562,13 @@ int set_window_lastlog_size_decr(int window) {
   return 0;
 }
 
-const char *get_window_echannel(int) {
-  return nullptr;
+const char *get_window_echannel(int window) {
+  WindowStru *win = window_of(window);
+  return win ? window_current_channel(win->refnum, win->server) : nullptr;
 }
 
-const char *get_window_target(int) {
-  return nullptr;
-}
+// Windows keep no queries yet, so the current channel is the target.
+const char *get_window_target(int window) { return get_window_echannel(window); }
 
 int get_window_indent(int window) {
   WindowStru *win = window_of(window);
@@ -581,4 +582,4 @@ int set_window_indent(int window, int indent) {
   return 0;
 }
 
-void window_check_channels() {}
+void window_check_channels() { channel_check_windows(); }

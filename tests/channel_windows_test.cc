@@ -96,6 +96,12 @@ TEST_F(ChannelWindowsTest, MovingTheCurrentChannelRaisesSwitchForBothWindows) {
                                              "SWITCH " + user(two) + " 0 #b"}));
   EXPECT_EQ(is_current_channel("#b", server_), 1);
   EXPECT_EQ(taken_all(one), "#a");
+
+  // Leaving the channel takes it from its window, which has no other one.
+  hooks.clear();
+  remove_channel("#b", server_);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"SWITCH " + user(two) + " #b 0"}));
+  EXPECT_EQ(window_current_channel(two, server_), nullptr);
 }
 
 TEST_F(ChannelWindowsTest, SwitchChannelsRotatesFromTheLeastRecent) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "alloc.h"
 #include "channels.h"
@@ -17,6 +18,7 @@
 #include "server.h"
 #include "server_connect.h"
 #include "server_session.h"
+#include "vars.h"
 #include "window_test_screen.h"
 
 namespace {
@@ -195,6 +197,43 @@ TEST_F(EventsTest, KicksKillsAndShortLines) {
   EXPECT_TRUE(shows("Odd server stuff: \"KICK #a\" (op)"));
   EXPECT_TRUE(shows("You have been kicked off channel #a by op (out)"));
   EXPECT_FALSE(im_on_channel("#a", server));
+}
+
+// Handlers called directly, as the parser would: MODE_STRIPPED for each letter, leading empty
+// arguments, a MODE without mode text.
+TEST_F(EventsTest, ModeStripperRaisesOnePerLetter) {
+  from_server = str_to_newserv("irc.strip.test");
+  set_var_value(MODE_STRIPPER_VAR, "ON", 0);
+  watch_hook(kFirstNamedHook + 42, "STRIP");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> hooks;
+  } cases[] = {
+      {{"#c", "+ov-k", "a", "b", "key"},
+       {"STRIP op #c +o a", "STRIP op #c +v b", "STRIP op #c -k key"}},
+      {{"#c", "-l"}, {"STRIP op #c -l"}},
+      {{"", "", "me", "+i-w"}, {"STRIP op me +i", "STRIP op me -w"}},
+      {{"#c"}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
+    // The words lie in one buffer, as in the parser's copy of the line, so that they can be
+    // joined in place.
+    std::string line;
+    for (const std::string &word : c.args) line += word + '\0';
+    std::vector<char *> args;
+    for (size_t at = 0; at < line.size(); at += std::strlen(&line[at]) + 1)
+      args.push_back(&line[at]);
+    args.push_back(nullptr);
+    hooks.clear();
+    said.clear();
+    p_mode("op", "MODE", args.data());
+    EXPECT_EQ(hooks, c.hooks);
+    if (!c.hooks.empty()) {
+      EXPECT_TRUE(was_said("Mode change \""));
+    }
+  }
+  EXPECT_TRUE(said.empty());  // a MODE without mode text shows nothing
 }
 
 }  // namespace

@@ -91,9 +91,7 @@ int irc_peer_connect(int port, double seconds) {
 }
 
 void irc_peer_init_engine() {
-  static bool started = false;
-  if (!started) panic_recovery_point([] { init_newio(); });
-  started = true;
+  if (!newio_initialized()) init_newio();
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -14,6 +14,8 @@
 #include "newio.h"
 #include "outbound.h"
 #include "server_connect.h"
+#include "server_wait.h"
+#include "window_test_screen.h"
 
 namespace {
 
@@ -136,6 +138,36 @@ TEST_F(MessageRouterTest, RedirectTextAnswersForLocalTargets) {
     EXPECT_EQ(redirect_text(refnum_, target, "", nullptr, 0), taken) << target;
 }
 
+TEST_F(MessageRouterTest, RedirectHoldsTheTargetUntilItsMarker) {
+  std::string args = "nick ECHO nothing sent";
+  redirect("REDIRECT", args.data(), nullptr);
+  EXPECT_EQ(sent(), Lines{});
+  EXPECT_EQ(get_server_redirect(refnum_), nullptr);
+
+  args = "nick MSG other hi";
+  redirect("REDIRECT", args.data(), nullptr);
+  EXPECT_EQ(sent(), (Lines{"PRIVMSG other :hi", "***nick"}));
+  EXPECT_STREQ(get_server_redirect(refnum_), "nick");
+
+  message_shown.clear();
+  const char *refused[] = {"", "ME x", "* x", "=peer x"};
+  for (const char *words : refused) {
+    args = words;
+    redirect("REDIRECT", args.data(), nullptr);
+  }
+  from_server = -2;
+  args = "nick x";
+  redirect("REDIRECT", args.data(), nullptr);
+  EXPECT_EQ(message_shown,
+            (Lines{"*** Usage: /REDIRECT "
+                   "<nick|channel|=dcc|%process|/command|@filedescriptor|\"|0> <cmd>",
+                   "*** You may not redirect output to yourself",
+                   "*** Must be on a channel to redirect to '*'",
+                   "*** You don't have an active DCC CHAT to peer",
+                   "*** You may not use /REDIRECT here."}));
+  EXPECT_EQ(sent(), Lines{});
+}
+
 // Both directions through ngircd, with a raw second client.
 class MessageRouterPeerTest : public testing::Test {
  protected:
@@ -194,6 +226,20 @@ TEST_F(MessageRouterPeerTest, MessagesAndNoticesBothWays) {
   irc_peer_pump([] { return shown("-buddy- just so you know"); }, 5);
   EXPECT_TRUE(shown("*buddy* hi back"));
   EXPECT_TRUE(shown("-buddy- just so you know"));
+
+  // The server's "unknown command" answer to the marker ends a hard wait.
+  server_hard_wait(refnum);
+  EXPECT_EQ(get_server(refnum)->waiting_in, 1);
+  EXPECT_EQ(get_server(refnum)->waiting_out, 1);
+}
+
+class MessageRouterWindowTest : public WindowScreenTest {};
+
+// "@E" and a window echoes there; a text that looks like options is still only text.
+TEST_F(MessageRouterWindowTest, EchoTargetShowsTheTextAsItStands) {
+  make_windows(2);
+  send_text(-2, "@E2", "-nolog -- not options", nullptr, 1, 0);
+  EXPECT_EQ(said, Lines{"-nolog -- not options"});
 }
 
 }  // namespace

@@ -45,9 +45,7 @@ void failure_callback(int vfd, int error) {
 class NewioTest : public testing::Test {
  protected:
   void SetUp() override {
-    static bool started = false;
-    if (!started) init_newio();
-    started = true;
+    if (!newio_initialized()) init_newio();
     seen = Seen{};
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair_));
   }

@@ -18,7 +18,7 @@ namespace {
 void drain_then_quit() {
   int fds[2];
   socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-  init_newio();
+  if (!newio_initialized()) init_newio();
   new_open(fds[0], pm_wake_drain, kIoRead, 1, -1);
   pm_wake_wr = fds[1];
   pm_request_resize();

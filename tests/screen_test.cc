@@ -27,11 +27,7 @@ class ScreenTest : public testing::Test {
   static inline std::u32string typed;  // the code points that reached the key bindings
 
   void SetUp() override {
-    // Another suite of this binary may have set the layer up already; a second start only
-    // panics, and the recovery point takes that back.
-    static bool started = false;
-    if (!started) panic_recovery_point([] { init_newio(); });
-    started = true;
+    if (!newio_initialized()) init_newio();  // another suite of this binary may have done it
     init_levels();
     init_variables_stage1();
     said.clear();

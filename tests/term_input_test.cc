@@ -76,9 +76,7 @@ void pump() {
 class TermInputTest : public testing::Test {
  protected:
   void SetUp() override {
-    static bool started = false;
-    if (!started) panic_recovery_point([] { init_newio(); });
-    started = true;
+    if (!newio_initialized()) init_newio();
     init_levels();
     init_variables_stage1();
     said.clear();
