@@ -24,6 +24,7 @@
 #include "symbol_table.h"
 #include "timer.h"
 #include "vars.h"
+#include "wait_commands.h"
 #include "window.h"
 #include "words.h"
 #include "xdebug.h"
@@ -182,7 +183,7 @@ const IrcCommand irc_command[] = {
     {"USLEEP", unbuilt_command},
     {"USRIP", unbuilt_command},
     {"VERSION", version},
-    {"WAIT", unbuilt_command},
+    {"WAIT", waitcmd},
     {"WALLCHOPS", send_2comm},
     {"WALLOPS", e_wallop},
     {"WHICH", load},

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "message_test_server.h"
+#include "wait_commands.h"
 
 namespace {
 
@@ -51,6 +52,29 @@ TEST_F(ServerWaitTest, RedirectEndsOnlyAtItsOwnMarker) {
   flush_server(refnum_);
   EXPECT_EQ(sent(), Lines{});
   EXPECT_EQ(get_server_redirect(refnum_), nullptr);
+}
+
+TEST_F(ServerWaitTest, WaitCommandForms) {
+  char cmd[] = "-cmd ECHO answered";
+  waitcmd("WAIT", cmd, nullptr);  // queued: returns at once
+  EXPECT_EQ(sent(), Lines{"***W***"});
+  EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);
+  EXPECT_EQ(message_shown, Lines{"answered"});
+
+  message_shown.clear();
+  char none[] = "%nosuchproc";
+  waitcmd("WAIT", none, nullptr);  // no such process: nothing, no message
+  char chat[] = "=peer";
+  waitcmd("WAIT", chat, nullptr);
+  EXPECT_EQ(message_shown, Lines{});
+  char bad[] = "bogus";
+  waitcmd("WAIT", bad, nullptr);
+  EXPECT_EQ(message_shown, Lines{"Unknown argument to /WAIT"});
+
+  // WAIT for a block that sends nothing does not wait.
+  char quiet[] = "for {}";
+  waitcmd("WAIT", quiet, "");
+  EXPECT_EQ(sent(), Lines{});
 }
 
 }  // namespace
