@@ -26,6 +26,7 @@
 #include "resolver.h"
 #include "server.h"
 #include "server_input.h"
+#include "server_msg_commands.h"
 #include "server_queues.h"
 #include "ssl.h"
 #include "vars.h"
@@ -552,6 +553,18 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
       yell("Reinstating your user modes on server [%d] to [%s]", refnum, copy.c_str());
     send_to_aserver(refnum, "MODE %s +%s", get_server_nickname(refnum), copy.c_str());
     s->umode[0] = 0;
+  }
+
+  // The channel named on the command line is joined on the first registration only.
+  if (default_channel) {
+    char *channel = nullptr;
+    malloc_strcpy(&channel, default_channel);
+    new_free(&default_channel);
+    int saved = from_server;
+    from_server = refnum;
+    e_channel("JOIN", channel, nullptr);
+    from_server = saved;
+    new_free(&channel);
   }
 
   if (s->away_message) {

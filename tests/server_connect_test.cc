@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dstring.h"
 #include "irc.h"
 #include "irc_peer.h"
 #include "isupport.h"
@@ -110,6 +111,22 @@ TEST_F(ServerConnectTest, RegistersWithNgircdAndQuitsWithTheReason) {
   EXPECT_NE(quit.find("Leaving with ZELK5-3.0.3 and 100%%"), std::string::npos) << quit;
   EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED);
   EXPECT_FALSE(is_server_open(refnum));
+}
+
+TEST_F(ServerConnectTest, TheCommandLineChannelIsJoinedOnce) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient watcher;
+  ASSERT_TRUE(watcher.connect(peer.port(), "watcher"));
+  ASSERT_TRUE(watcher.send_line("JOIN #zelk"));
+  ASSERT_TRUE(watcher.wait_for("JOIN", 5));
+
+  malloc_strcpy(&default_channel, "#zelk");
+  int refnum = connect_until(desc_for(peer.port()), SERVER_ACTIVE);
+  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
+  EXPECT_TRUE(watcher.wait_for("zelktest!", 5));
+  EXPECT_EQ(default_channel, nullptr);  // forgotten: a reconnection does not join it again
+  close_server(refnum, "done");
 }
 
 TEST_F(ServerConnectTest, RefusedNicknameWaitsForAnotherOne) {
