@@ -20,6 +20,7 @@
 #include "parse.h"
 #include "server.h"
 #include "server_session.h"
+#include "test_socket.h"
 #include "timeutil.h"
 #include "vars.h"
 
@@ -71,17 +72,7 @@ class NumericsTest : public testing::Test {
   }
 
   // What was written to the server so far.
-  std::string wire() {
-    std::string bytes;
-    char buf[4096];
-    pollfd pfd{pair_[1], POLLIN, 0};
-    while (poll(&pfd, 1, 0) > 0) {
-      ssize_t n = read(pair_[1], buf, sizeof buf);
-      if (n <= 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-    }
-    return bytes;
-  }
+  std::string wire() { return read_available(pair_[1]); }
 
   int refnum_ = -2;
   int pair_[2] = {-1, -1};

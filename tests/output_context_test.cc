@@ -11,24 +11,10 @@
 #include "levels.h"
 #include "output.h"
 #include "panic.h"
+#include "test_output.h"
 #include "xdebug.h"
 
 namespace {
-
-std::vector<std::string> screen_lines;
-void screen_stand_in(const char *text) {
-  screen_lines.push_back(text);
-}
-
-// The lines the body hands to the window layer.
-std::vector<std::string> shown_by(const std::function<void()> &body) {
-  void (*screen)(const char *) = output_outside.screen;
-  output_outside.screen = screen_stand_in;
-  screen_lines.clear();
-  body();
-  output_outside.screen = screen;
-  return std::exchange(screen_lines, {});
-}
 
 struct Innermost {
   const char *who;

@@ -22,6 +22,7 @@
 #include "newio.h"
 #include "output.h"
 #include "server.h"
+#include "test_socket.h"
 #include "vars.h"
 
 namespace {
@@ -85,15 +86,7 @@ class ServerCommandsTest : public testing::Test {
 };
 
 std::string read_all(int fd) {
-  std::string bytes;
-  char buf[1024];
-  pollfd pfd{fd, POLLIN, 0};
-  while (poll(&pfd, 1, 100) > 0) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  return bytes;
+  return read_available(fd, 100);
 }
 
 TEST_F(ServerCommandsTest, AddUpdateDeleteAndList) {

@@ -22,6 +22,7 @@
 #include "server_connect.h"
 #include "server_session.h"
 #include "symbol_table.h"
+#include "test_socket.h"
 #include "vars.h"
 
 namespace {
@@ -79,14 +80,7 @@ class ServerMsgCommandsTest : public testing::Test {
 
   // The lines written to the paired server so far, without CR LF.
   Lines wire() {
-    std::string bytes;
-    char buf[4096];
-    pollfd pfd{pair_[1], POLLIN, 0};
-    while (poll(&pfd, 1, 0) > 0) {
-      ssize_t n = read(pair_[1], buf, sizeof buf);
-      if (n <= 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-    }
+    std::string bytes = read_available(pair_[1]);
     Lines lines;
     size_t start = 0;
     for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)

@@ -19,38 +19,10 @@
 #include "irc.h"
 #include "levels.h"
 #include "output.h"
+#include "test_output.h"
 #include "vars.h"
 
 namespace {
-
-std::vector<std::string> split_lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> screen_lines;
-void screen_stand_in(const char *text) {
-  screen_lines.push_back(text);
-}
-
-// The lines the body hands to the window layer.
-std::vector<std::string> shown_by(const std::function<void()> &body) {
-  void (*screen)(const char *) = output_outside.screen;
-  output_outside.screen = screen_stand_in;
-  screen_lines.clear();
-  body();
-  output_outside.screen = screen;
-  return std::exchange(screen_lines, {});
-}
-
-std::vector<std::string> file_lines(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return split_lines(text.str());
-}
 
 // A name that does not exist yet cannot be made canonical.
 std::string not_normalized(const std::string &path) {

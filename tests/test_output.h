@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "output.h"
 #include "vars.h"
@@ -31,6 +35,33 @@ inline std::string stdout_of(const std::function<void()> &body) {
     pos = end;
   }
   return lines;
+}
+
+// The text cut into lines, without their newlines.
+inline std::vector<std::string> split_lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of a file (none when it cannot be read).
+inline std::vector<std::string> file_lines(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return split_lines(text.str());
+}
+
+// The lines the body hands to the window layer, caught before they reach any window.
+inline std::vector<std::string> shown_by(const std::function<void()> &body) {
+  static std::vector<std::string> screen_lines;
+  void (*screen)(const char *) = output_outside.screen;
+  output_outside.screen = [](const char *text) { screen_lines.push_back(text); };
+  screen_lines.clear();
+  body();
+  output_outside.screen = screen;
+  return std::exchange(screen_lines, {});
 }
 
 #endif
