@@ -73,6 +73,11 @@ void term_clrscr() __attribute__((weak));
 // Tells the front end that the engine's main screen exists: keys and resizes flow from now on.
 void pm_mark_ready() __attribute__((weak));
 
+// Used by the exit routine (irc.h).
+// Stops the front end and waits until its window is down, so that the exit handlers never run
+// while it can still paint. Returns at once when no front end runs.
+void pm_stop_front_end() __attribute__((weak));
+
 // Used by the input line (input.h) and the terminal input (term_input.h).
 // Writes one byte of the input line at the cursor; returns the byte.
 int term_inputline_putchar(uint8_t byte) __attribute__((weak));

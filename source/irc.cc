@@ -3,10 +3,12 @@
 
 #include <getopt.h>
 #include <openssl/crypto.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
@@ -101,6 +103,14 @@ namespace {
 
 int segv_recurse = 0;
 int in_it = 0;
+
+// The thread that runs the engine; until zelk_engine_main starts, every thread counts as it.
+std::atomic<bool> engine_thread_known{false};
+pthread_t engine_thread_id;
+
+bool on_engine_thread() {
+  return !engine_thread_known.load() || pthread_equal(pthread_self(), engine_thread_id);
+}
 
 constexpr int kExitHook = 1026;
 
@@ -525,6 +535,8 @@ void run_startup_statements() {
 
 int zelk_engine_main(int argc, char **argv) {
   static char stdout_buffer[1024];
+  engine_thread_id = pthread_self();
+  engine_thread_known = true;
 
   setlocale(LC_ALL, "");
   // Numbers are read and written the same way whatever the user's locale.
@@ -636,13 +648,19 @@ void irc_exit(int really_quit, const char *format, ...) {
 
   fputc('\r', stdout);
   fflush(stdout);
+  // The window goes first: the exit handlers free what its thread would still paint from.
+  if (pm_stop_front_end) pm_stop_front_end();
   exit(0);
 }
 
 // ---- Signal functions ---------------------------------------------------------------------------
 
+// A fault while the client is already exiting, or on the front end's thread (where the engine's
+// state is not this thread's to tear down), ends the process by the fault's default action: a
+// second irc_exit would run the exit routine twice, or on two threads at once.
 void coredump(int) {
   if (segv_recurse++) exit(1);
+  bool may_exit = !dead && on_engine_thread();
   if (!dead) {
     if (term_reset) term_reset();
     static const char kFrame[] =
@@ -664,6 +682,7 @@ void coredump(int) {
     panic_dump_call_stack();
     while (x_debug & kXdebugCrash) sleep(1);
   }
+  if (!may_exit) return;
   irc_exit((x_debug & kXdebugCrash) ? 0 : 1, "Hmmm. %s (%lu) has another bug.  Go figure...",
            irc_version, commit_id);
 }

@@ -221,19 +221,28 @@ TEST(PmWndprocMenu, RequestNeedsVntlMenu) {
 
 TEST(PmWndprocClose, AsksTheEngineOrEndsTheLoop) {
   PmTestWindow win(10, 3);
-  Channel wake;
+  Channel early, wake;
+  pm_engine_running = 1;
+  pm_wake_wr = -1;
+  pm_headless_close(win.client);
+  win.drain();
+  // Closed while the engine was still starting: the request waits for the wake-up channel.
+  pm_set_channels(-1, early.write_end());
+  EXPECT_EQ(early.take(), "Q");
   pm_wake_wr = wake.write_end();
   pm_headless_close(win.client);
   win.drain();
   EXPECT_EQ(wake.take(), "Q") << "the engine ends the client on its own thread";
-  pm_wake_wr = -1;
+  pm_engine_running = 0;
   pm_headless_close(win.client);
   win.drain();
+  EXPECT_EQ(wake.take(), "") << "no engine runs to ask";
   // Without an engine to ask, closing posted the quit message behind the drain's own.
   WinPostQueueMsg(win.hmq, WM_USER + 99, 0, 0);
   QMSG msg;
   EXPECT_FALSE(WinGetMsg(win.hab, &msg, 0, 0, 0));
   EXPECT_EQ(msg.msg, WM_QUIT);
+  pm_wake_wr = -1;
 }
 
 }  // namespace

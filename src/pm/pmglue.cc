@@ -28,6 +28,9 @@ constexpr size_t kWakeRead = 64;
 constexpr char kWakeResize = 'R';
 constexpr char kWakeQuit = 'Q';
 
+// Set when the window is closed; a wake-up channel made later still carries the request.
+std::atomic<bool> quit_requested{false};
+
 bool write_wake(char byte) {
   int fd = pm_wake_wr.load();
   if (fd < 0) return false;
@@ -51,6 +54,8 @@ void pm_set_term_size(int cols, int rows) {
 void pm_set_channels(int key_wr, int wake_wr) {
   pm_key_wr = key_wr;
   pm_wake_wr = wake_wr;
+  // The window was closed while the engine was still starting.
+  if (quit_requested.load()) write_wake(kWakeQuit);
 }
 
 void pm_request_resize() {
@@ -71,7 +76,10 @@ void pm_click(int line, int col, int button) {
 }
 
 int pm_quit() {
-  return write_wake(kWakeQuit) ? 0 : -1;
+  if (!pm_engine_running.load()) return -1;
+  quit_requested = true;
+  write_wake(kWakeQuit);
+  return 0;
 }
 
 void pm_set_titlebar(const char *title) {

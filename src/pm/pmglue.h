@@ -42,8 +42,9 @@ void pm_request_resize();
 // (written by pm_quit) ends the client with irc_exit on this thread.
 void pm_wake_drain(int fd);
 void pm_click(int line, int col, int button);
-// Front-end thread, when the window is closed: asks the engine thread to end the client. Returns
-// 0 when it was asked, -1 when there is no wake-up channel to ask through.
+// Front-end thread, when the window is closed: asks the engine thread to end the client (the 'Q'
+// byte; when the engine has not made its wake-up channel yet, pm_set_channels sends it). Returns
+// 0 when it was asked, -1 when no engine thread runs to ask.
 int pm_quit();
 
 // Copies at most 255 bytes of the title and posts the title message; nothing for null.

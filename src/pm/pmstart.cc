@@ -1,7 +1,13 @@
 // Front-end start-up, the message loop, and the engine thread.
 #include "pmstart.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "irc.h"
 #include "pmfont.h"
@@ -20,6 +26,7 @@ char pm_pending_menu[128];
 char pm_pending_title[256];
 std::mutex pm_pending_lock;
 int (*pm_engine_main)(int argc, char **argv) = zelk_engine_main;
+std::atomic<int> pm_engine_running{0};
 
 namespace {
 
@@ -33,6 +40,52 @@ constexpr ULONG kCaretTimerMs = 530;
 
 void engine_thread_body(void *) {
   engine_thread();
+}
+
+// The message loop's life, as the exit routine sees it.
+enum class LoopState { kIdle, kRunning, kStopping, kStopped };
+struct FrontEndLife {
+  std::mutex lock;
+  std::condition_variable changed;
+  LoopState state = LoopState::kIdle;
+  pid_t pid = 0;            // the process the loop runs in: a forked child has no front end
+  std::thread::id thread;   // the front-end thread
+};
+
+// Never destroyed: the exit handlers run while the front-end thread waits on it.
+FrontEndLife &life() {
+  static auto *front_end = new FrontEndLife;
+  return *front_end;
+}
+
+void loop_starts() {
+  FrontEndLife &fe = life();
+  std::lock_guard lock(fe.lock);
+  fe.state = LoopState::kRunning;
+  fe.pid = getpid();
+  fe.thread = std::this_thread::get_id();
+}
+
+// After the window is down. When the exit routine asked for the stop, the process is about to run
+// its exit handlers on the engine thread: this thread must not return into main and end the
+// process a second time, nor touch anything again, so it waits for the end.
+void loop_ended() {
+  FrontEndLife &fe = life();
+  bool stopping;
+  {
+    std::lock_guard lock(fe.lock);
+    stopping = fe.state == LoopState::kStopping;
+    fe.state = LoopState::kStopped;
+  }
+  fe.changed.notify_all();
+  if (!stopping) return;
+  for (;;) pause();
+}
+
+// Any exit() on the engine thread (start-up errors, -v, a second irc_exit) stops the front end
+// too, before the exit handlers registered ahead of it run.
+void stop_at_exit() {
+  pm_stop_front_end();
 }
 
 // The terminal state before the font is known: the window handles, white on black, no grid.
@@ -105,11 +158,16 @@ int pm_backend_start(int argc, char **argv) {
   WinSetFocus(HWND_DESKTOP, client);
   WinStartTimer(hab, client, kCaretTimerId, kCaretTimerMs);
 
+  // From here on a stop request is kept in the queue until the loop takes it.
+  loop_starts();
+  static const bool stop_registered = std::atexit(stop_at_exit) == 0;
+  (void)stop_registered;
   if (std::getenv("VNTL_NO_ENGINE")) {
     pmlog("VNTL_NO_ENGINE set: skipping engine thread");
   } else {
     pmlog("starting engine thread");
-    pm_begin_thread(engine_thread_body, kEngineStackSize, nullptr);
+    pm_engine_running = 1;
+    if (pm_begin_thread(engine_thread_body, kEngineStackSize, nullptr) != 0) pm_engine_running = 0;
   }
 
   pmlog("entering PM message loop");
@@ -121,7 +179,25 @@ int pm_backend_start(int argc, char **argv) {
   WinDestroyWindow(frame);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
+  loop_ended();
   return 0;
+}
+
+void pm_stop_front_end() {
+  FrontEndLife &fe = life();
+  std::unique_lock lock(fe.lock);
+  if (fe.state == LoopState::kIdle || fe.state == LoopState::kStopped) return;
+  if (fe.pid != getpid() || fe.thread == std::this_thread::get_id()) return;
+  if (fe.state == LoopState::kRunning) {
+    fe.state = LoopState::kStopping;
+    WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
+  }
+  if (fe.changed.wait_for(lock, std::chrono::milliseconds(kFrontEndStopMs),
+                          [&] { return fe.state == LoopState::kStopped; }))
+    return;
+  pmlog("pm_stop_front_end: the message loop did not end; exiting without clean-up");
+  std::fflush(stdout);
+  _exit(1);
 }
 
 void engine_thread() {
@@ -129,6 +205,7 @@ void engine_thread() {
   WinInitialize(0);
   pmlog("engine_thread: entering zelk_engine_main");
   pm_engine_main(eng_argc, eng_argv);
+  pm_engine_running = 0;
   pmlog("engine_thread: zelk_engine_main returned -> posting WM_QUIT");
   WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
 }

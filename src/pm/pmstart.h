@@ -43,6 +43,18 @@ int pm_backend_start(int argc, char **argv);
 
 // Body of the engine thread: runs pm_engine_main(eng_argc, eng_argv) and then posts WM_QUIT.
 void engine_thread();
+// 1 while the engine thread runs pm_engine_main. Written by the engine thread.
+extern std::atomic<int> pm_engine_running;
+
+// The exit routine's side of an orderly end, called on the engine thread before the process runs
+// its exit handlers: asks the front-end thread to leave its message loop and waits until the loop
+// has ended and the window is down. From then on the front-end thread touches nothing: it waits
+// for the process to end. Returns at once when no message loop runs in this process (never
+// started, already ended, or a forked child), or on the front-end thread itself. A front end that
+// does not stop within kFrontEndStopMs ends the process with status 1 and no exit handlers, since
+// running them under a live window is what this call is for.
+void pm_stop_front_end();
+inline constexpr int kFrontEndStopMs = 5000;
 
 // Engine thread: the main screen exists.
 void pm_mark_ready();
