@@ -280,6 +280,29 @@ TEST_F(PmStartup, EngineReturningEndsTheFrontEnd) {
   EXPECT_EQ(lines.back(), "message loop exited; shutting down");
 }
 
+// The exit routine's side: the front end is stopped and its window is down before the engine
+// goes on to run the exit handlers, and the front-end thread does not end the process itself.
+int stopping_engine(int, char **) {
+  pm_stop_front_end();
+  std::ifstream log("vintrel.log");
+  std::string line, last;
+  while (std::getline(log, line)) last = line;
+  if (last != "message loop exited; shutting down") _exit(3);
+  pm_stop_front_end();  // again: returns at once
+  exit(7);
+}
+
+TEST_F(PmStartup, StoppingTheFrontEndBeforeTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pm_engine_main = stopping_engine;
+        pm_backend_start(1, argv_);
+        _exit(5);  // not reached: the front-end thread waits for the engine's exit
+      },
+      testing::ExitedWithCode(7), "");
+}
+
 // What a stand-in engine saw of the front end.
 struct EngineView {
   int key_fds[2], wake_fds[2];
