@@ -148,7 +148,14 @@ int pm_backend_start(int argc, char **argv) {
 
   // The log shows the grid as it was before the first sizing.
   int cols = the_screen.cols, rows = the_screen.rows;
-  pm_active = &the_screen;
+  // Without a display the terminal stays down (term_init fails), so that the engine runs in its
+  // plain standard-output mode: a window nobody sees would leave the user deaf and blind.
+  if (const char *why = pm_display_missing()) {
+    pmlog("no display (%s): the terminal is not started", why);
+    std::fprintf(stderr, "zelk: no window (%s): using standard input and output\n", why);
+  } else {
+    pm_active = &the_screen;
+  }
   int sized = term_init();
   pmlog("term_init -> %d (cols=%d rows=%d)", sized, cols, rows);
   pm_make_buffer(&the_screen);

@@ -325,6 +325,13 @@ int UniFreeUconvObject(UconvObject object);
 int UniUconvToUcs(UconvObject object, void **in, size_t *in_left, UniChar **out, size_t *out_left,
                   size_t *substitutions);
 
+// ---- The display --------------------------------------------------------------------------------
+// After the first message queue exists: true when the program asked for its real window and no
+// display could be opened. The in-memory layer then still runs the queues, but nobody can see or
+// type into its window. Null when a window is shown or the in-memory layer was chosen (the tests).
+// Otherwise the reason, such as "DISPLAY is not set" (a static string).
+const char *pm_display_missing();
+
 // ---- Threads ------------------------------------------------------------------------------------
 // Starts a detached thread running body(arg) with a stack of stack_size bytes. Returns 0, or -1
 // when the thread could not be made.

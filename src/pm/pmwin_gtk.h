@@ -6,8 +6,9 @@
 // with Pango in the font named by the face and character box, and sounds the display's bell.
 //
 // Chosen once per process: the first thread that makes a message queue opens the display when
-// pmw_gtk_wanted is set; where no display can be opened the in-memory layer alone serves, with a
-// line in "vintrel.log". Nothing above the layer includes this header.
+// pmw_gtk_wanted is set; where no display can be opened the in-memory layer alone runs the
+// queues, with a line in "vintrel.log", and pm_display_missing (pmwin.h) says why, so that the
+// front end does not start its terminal. Nothing above the layer includes this header.
 //
 // Threads: pmw_gtk_wanted before start-up; pmw_gtk_active, pmw_gtk_wake and pmw_gtk_alarm from
 // any thread; every other call on the thread that opened the display (the window's thread).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -170,6 +171,13 @@ bool pmw_gtk_select() {
   }
   if (!gtk_open.load()) pmlog("no display could be opened: the window is kept in memory only");
   return gtk_open.load();
+}
+
+const char *pm_display_missing() {
+  if (!pmw_gtk_wanted.load() || gtk_open.load()) return nullptr;
+  const char *display = std::getenv("DISPLAY");
+  if (!display || !*display) return "DISPLAY is not set";
+  return "the display could not be opened";
 }
 
 bool pmw_gtk_active() {
