@@ -19,6 +19,10 @@ inline constexpr int kFirstNamedHook = 1000;
 inline constexpr int kNumberOfLists = 1107;
 inline constexpr int kHookNotFound = -1001;  // find_hook's "no such event"
 
+// Events raised by the interpreter's own commands.
+inline constexpr int kHookHook = 1031;    // HOOK text
+inline constexpr int kHookUnload = 1094;  // UNLOAD package
+
 // ---- Raising events -----------------------------------------------------------------------------
 
 // Formats the event's argument text printf-style and runs the event. Returns -1 when nothing ran,

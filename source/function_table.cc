@@ -10,6 +10,7 @@
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "word_stack.h"
 #include "xdebug.h"
 
 // clang-format off
@@ -209,11 +210,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"PATTERN", nullptr},  // function_pattern
     {"PID", nullptr},  // function_pid
     {"PLEDGE", nullptr},  // function_pledge
-    {"POP", nullptr},  // function_pop
+    {"POP", function_pop},
     {"PPID", nullptr},  // function_ppid
     {"PREFIX", nullptr},  // function_prefix
     {"PRINTLEN", nullptr},  // function_printlen
-    {"PUSH", nullptr},  // function_push
+    {"PUSH", function_push},
     {"QUERYWIN", nullptr},  // function_querywin
     {"QWORD", nullptr},  // function_qword
     {"RAND", nullptr},  // function_rand
@@ -250,7 +251,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SERVERWIN", nullptr},  // function_serverwin
     {"SERVPORTS", nullptr},  // function_servports
     {"SETITEM", nullptr},  // function_setitem
-    {"SHIFT", nullptr},  // function_shift
+    {"SHIFT", function_shift},
     {"SHIFTBRACE", nullptr},  // function_shiftbrace
     {"SIN", nullptr},  // function_sin
     {"SINH", nullptr},  // function_sinh
@@ -297,7 +298,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UNICODE", nullptr},  // function_unicode
     {"UNIQ", nullptr},  // function_uniq
     {"UNLINK", nullptr},  // function_unlink
-    {"UNSHIFT", nullptr},  // function_unshift
+    {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
     {"UNVEIL", nullptr},  // function_unveil
     {"USERHOST", nullptr},  // function_userhost
