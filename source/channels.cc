@@ -28,14 +28,6 @@
 Channel *channel_list = nullptr;
 int current_channel_counter = 0;
 
-namespace {
-
-constexpr int kChannelLostHook = kFirstNamedHook + 2;
-constexpr int kChannelSyncHook = kFirstNamedHook + 5;
-constexpr int kSwitchChannelsHook = kFirstNamedHook + 87;
-
-}  // namespace
-
 // Kept sorted by nick under the server's case mapping, fixed when the channel is created.
 struct ChannelNicks {
   bool rfc1459 = true;
@@ -122,7 +114,7 @@ void destroy_channel(Channel *chan, bool announce) {
     update_all_windows();
     const char *now_current = window_current_channel(window, server);
     int ctx = MESSAGE_FROM(chan->name, LEVEL_OTHER);
-    do_hook(kSwitchChannelsHook, "%d %s %s", get_window_user_refnum(window), chan->name,
+    do_hook(kHookSwitchChannels, "%d %s %s", get_window_user_refnum(window), chan->name,
             now_current ? now_current : "0");
     pop_message_from(ctx);
   }
@@ -141,7 +133,7 @@ void destroy_channel(Channel *chan, bool announce) {
 
 void lose_channel(Channel *chan) {
   int user_refnum = chan->window > 0 ? get_window_user_refnum(chan->window) : -1;
-  do_hook(kChannelLostHook, "%d %s %d", chan->server, chan->name, user_refnum);
+  do_hook(kHookChannelLost, "%d %s %d", chan->server, chan->name, user_refnum);
   destroy_channel(chan, true);
   delete chan;
 }
@@ -706,7 +698,7 @@ void channel_not_waiting(const char *channel, int server) {
   double seconds = static_cast<double>(now.tv_sec - chan->join_time.tv_sec) +
                    static_cast<double>(now.tv_usec - chan->join_time.tv_usec) / 1e6;
   int ctx = MESSAGE_FROM(chan->name, LEVEL_OTHER);
-  do_hook(kChannelSyncHook, "%s %f %d", chan->name, seconds, chan->server);
+  do_hook(kHookChannelSync, "%s %f %d", chan->name, seconds, chan->server);
   pop_message_from(ctx);
 }
 

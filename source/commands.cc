@@ -37,8 +37,6 @@ CommandsOutside commands_outside = {send_to_server, send_to_server_with_payload}
 
 namespace {
 
-constexpr int kHookUnknownCommand = 1092;
-
 // The rows whose commands are not there yet answer as a word that names no command does, so a
 // script cannot tell a missing command from a silent success.
 void unbuilt_command(const char *command, char *args, const char *) {

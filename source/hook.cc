@@ -153,6 +153,7 @@ const NoiseInfo noise_info_templates[] = {
 static_assert(kFirstNamedHook +
                   sizeof hook_function_templates / sizeof hook_function_templates[0] ==
               kNumberOfLists);
+static_assert(kHookYell + 1 == kNumberOfLists);  // hook.h names every row
 
 // ---- State --------------------------------------------------------------------------------------
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kNewNicknameHook = kFirstNamedHook + 46;  // NEW_NICKNAME
 constexpr size_t kUmodeLetters = sizeof(Server::umode) - 1;
 constexpr uint32_t kDoingPrivmsg = 1;
 constexpr uint32_t kDoingNotice = 2;
@@ -393,7 +392,7 @@ void reset_nickname(int refnum) {
   if (!s) return;
   char *before = nullptr;
   malloc_strcpy(&before, s->s_nickname);
-  do_hook(kNewNicknameHook, "%d %s %s", server, s->nickname ? s->nickname : "*",
+  do_hook(kHookNewNickname, "%d %s %s", server, s->nickname ? s->nickname : "*",
           s->s_nickname ? s->s_nickname : "*");
   s = get_server(server);  // a hook may have removed it
   if (s && (!s->s_nickname || (before && !strcmp(before, s->s_nickname)))) {

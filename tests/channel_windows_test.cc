@@ -9,13 +9,11 @@
 
 #include "alloc.h"
 #include "channels.h"
+#include "hook.h"
 #include "server.h"
 #include "window_test_screen.h"
 
 namespace {
-
-constexpr int kChannelClaimHook = kFirstNamedHook + 1;
-constexpr int kSwitchChannelsHook = kFirstNamedHook + 87;
 
 int claiming_window = -1;  // the window a CHANNEL_CLAIM hook claims for; -1 = none
 
@@ -35,8 +33,8 @@ class ChannelWindowsTest : public WindowScreenTest {
       if (std::string(body) == "CLAIM" && claiming_window > 0)
         window_claims_channel(claiming_window, from_server, "#claimed");
     };
-    watch_hook(kChannelClaimHook, "CLAIM");
-    watch_hook(kSwitchChannelsHook, "SWITCH");
+    watch_hook(kHookChannelClaim, "CLAIM");
+    watch_hook(kHookSwitchChannels, "SWITCH");
   }
   void TearDown() override {
     hook_outside.run_command = saved_run_;

@@ -11,6 +11,7 @@
 
 #include "alloc.h"
 #include "channels.h"
+#include "hook.h"
 #include "irc_peer.h"
 #include "newio.h"
 #include "outbound.h"
@@ -204,7 +205,7 @@ TEST_F(EventsTest, KicksKillsAndShortLines) {
 TEST_F(EventsTest, ModeStripperRaisesOnePerLetter) {
   from_server = str_to_newserv("irc.strip.test");
   set_var_value(MODE_STRIPPER_VAR, "ON", 0);
-  watch_hook(kFirstNamedHook + 42, "STRIP");
+  watch_hook(kHookModeStripped, "STRIP");
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> hooks;

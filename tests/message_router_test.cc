@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "hook.h"
 #include "irc.h"
 #include "irc_peer.h"
 #include "message_test_server.h"
@@ -19,10 +20,6 @@
 
 namespace {
 
-constexpr int kSendMsg = kFirstNamedHook + 71;
-constexpr int kSendNotice = kFirstNamedHook + 72;
-constexpr int kSendPublic = kFirstNamedHook + 73;
-
 using Lines = std::vector<std::string>;
 
 class MessageRouterTest : public MessageTestServer {
@@ -30,9 +27,9 @@ class MessageRouterTest : public MessageTestServer {
   void SetUp() override {
     MessageTestServer::SetUp();
     init_commands();
-    watch(kSendMsg, "SEND_MSG");
-    watch(kSendPublic, "SEND_PUBLIC");
-    watch(kSendNotice, "SEND_NOTICE");
+    watch(kHookSendMsg, "SEND_MSG");
+    watch(kHookSendPublic, "SEND_PUBLIC");
+    watch(kHookSendNotice, "SEND_NOTICE");
   }
 
   void msg(const char *command, std::string args) { e_privmsg(command, args.data(), nullptr); }
@@ -70,7 +67,7 @@ TEST_F(MessageRouterTest, WhileHandlingAPrivmsgEverythingIsANotice) {
 
 TEST_F(MessageRouterTest, SuppressedHookHidesOnlyTheEcho) {
   flush_on_hooks();
-  watch(kSendPublic, "SEND_PUBLIC", true);
+  watch(kHookSendPublic, "SEND_PUBLIC", true);
   msg("MSG", "#a hidden");
   EXPECT_EQ(sent(), Lines{"PRIVMSG #a :hidden"});
   EXPECT_EQ(message_shown, Lines{});

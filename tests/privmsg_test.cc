@@ -10,6 +10,7 @@
 
 #include "alloc.h"
 #include "channels.h"
+#include "hook.h"
 #include "ignore.h"
 #include "isupport.h"
 #include "message_test_server.h"
@@ -17,33 +18,22 @@
 
 namespace {
 
-constexpr int kGeneralNotice = kFirstNamedHook + 28;
-constexpr int kGeneralPrivmsg = kFirstNamedHook + 29;
-constexpr int kKill = kFirstNamedHook + 38;
-constexpr int kMsg = kFirstNamedHook + 43;
-constexpr int kMsgGroup = kFirstNamedHook + 44;
-constexpr int kNotice = kFirstNamedHook + 49;
-constexpr int kOperNotice = kFirstNamedHook + 55;
-constexpr int kPublicMsg = kFirstNamedHook + 60;
-constexpr int kPublicOther = kFirstNamedHook + 62;
-constexpr int kServerNotice = kFirstNamedHook + 77;
-
 using Lines = std::vector<std::string>;
 
 class PrivmsgTest : public MessageTestServer {
  protected:
   void SetUp() override {
     MessageTestServer::SetUp();
-    watch(kGeneralPrivmsg, "GENERAL_PRIVMSG");
-    watch(kMsg, "MSG");
-    watch(kMsgGroup, "MSG_GROUP");
-    watch(kPublicMsg, "PUBLIC_MSG");
-    watch(kPublicOther, "PUBLIC_OTHER");
-    watch(kGeneralNotice, "GENERAL_NOTICE");
-    watch(kNotice, "NOTICE");
-    watch(kServerNotice, "SERVER_NOTICE");
-    watch(kOperNotice, "OPER_NOTICE");
-    watch(kKill, "KILL");
+    watch(kHookGeneralPrivmsg, "GENERAL_PRIVMSG");
+    watch(kHookMsg, "MSG");
+    watch(kHookMsgGroup, "MSG_GROUP");
+    watch(kHookPublicMsg, "PUBLIC_MSG");
+    watch(kHookPublicOther, "PUBLIC_OTHER");
+    watch(kHookGeneralNotice, "GENERAL_NOTICE");
+    watch(kHookNotice, "NOTICE");
+    watch(kHookServerNotice, "SERVER_NOTICE");
+    watch(kHookOperNotice, "OPER_NOTICE");
+    watch(kHookKill, "KILL");
   }
   void TearDown() override {
     char verb[] = "REFNUMS";
@@ -137,16 +127,16 @@ TEST_F(PrivmsgTest, ChannelMessagesArePublic) {
 
 TEST_F(PrivmsgTest, SuppressingHooksStopTheRest) {
   flush_on_hooks();
-  watch(kGeneralPrivmsg, "GENERAL_PRIVMSG", true);
-  watch(kMsg, "MSG");
+  watch(kHookGeneralPrivmsg, "GENERAL_PRIVMSG", true);
+  watch(kHookMsg, "MSG");
   receive(":buddy!b@h PRIVMSG me :quiet");
   EXPECT_EQ(message_shown, Lines{});
   EXPECT_EQ(message_hooks, Lines{"GENERAL_PRIVMSG buddy me quiet"});
   EXPECT_STREQ(get_server_recv_nick(refnum_), "buddy");
 
   // A suppressing KILL hook ends the notice before anything else.
-  watch(kKill, "KILL", true);
-  watch(kOperNotice, "OPER_NOTICE");
+  watch(kHookKill, "KILL", true);
+  watch(kHookOperNotice, "OPER_NOTICE");
   receive(":irc.message.test NOTICE me :*** Notice -- Received KILL message for v From k x");
   EXPECT_EQ(message_shown, Lines{});
   EXPECT_EQ(message_hooks, Lines{"KILL irc.message.test v k * x"});

@@ -23,15 +23,13 @@
 
 namespace {
 
-constexpr int kRawIrcHook = kFirstNamedHook + 63;       // RAW_IRC
-constexpr int kRawIrcBytesHook = kFirstNamedHook + 64;  // RAW_IRC_BYTES
-constexpr int kSilent = 1;                              // the "^" noise level
+constexpr int kSilent = 1;  // the "^" noise level
 
 std::vector<std::string> parsed;  // what the parser was offered, as its RAW_IRC text
 std::vector<std::string> shown;
 
 int record_raw_irc(int which, const char *format, ...) {
-  if (which != kRawIrcHook) return -1;
+  if (which != kHookRawIrc) return -1;
   char text[8200];
   va_list args;
   va_start(args, format);
@@ -111,7 +109,7 @@ TEST_F(ServerInputTest, PartialLineWaitsForItsEnd) {
 }
 
 TEST_F(ServerInputTest, RawBytesHookCanKeepALineFromTheParser) {
-  add_hook(kRawIrcBytesHook, "*secret*", nullptr, "", kSilent, 0, 0, 0);
+  add_hook(kHookRawIrcBytes, "*secret*", nullptr, "", kSilent, 0, 0, 0);
   peer_sends("PRIVMSG x :secret\r\nPRIVMSG x :public\r\n");
   pump_for(1);
   irc_peer_pump([] { return false; }, 0.1);

@@ -274,7 +274,7 @@ TEST_F(SslTest, SilencedHookHidesTheReportOnly) {
   ASSERT_TRUE(cert.make("/CN=irc.test.example", ""));
   TlsServer server;
   ASSERT_TRUE(server.start(cert));
-  add_hook(kFirstNamedHook + 85, "*", nullptr, "", kSilentNoise, 0, 0, 0);  // ON ^SSL_SERVER_CERT
+  add_hook(kHookSslServerCert, "*", nullptr, "", kSilentNoise, 0, 0, 0);  // ON ^SSL_SERVER_CERT
 
   ASSERT_EQ(handshake(server.port(), "irc.test.example"), 0);
   ASSERT_EQ(ssl_connected(fd_), 1);
