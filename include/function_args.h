@@ -13,7 +13,7 @@
 #include <cstdint>
 
 // The next word, quoted word or plain word of *rest, advancing *rest past it; null when no word is
-// left (then *rest is left alone).
+// left, also in a text of blanks only (then *rest is left alone).
 char *next_func_word(char **rest);
 char *next_func_qword(char **rest);
 char *next_func_plain_word(char **rest);

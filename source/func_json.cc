@@ -70,8 +70,8 @@ void explode_item(const cJSON *item, const std::string &name) {
 
 // The names one level below a root (get_subarray_elements), freed with the list.
 struct Children {
+  int count = 0;  // set by get_subarray_elements, so declared (and initialised) before names
   char **names = nullptr;
-  int count = 0;
   explicit Children(const char *root) : names(get_subarray_elements(root, &count, 1)) {}
   ~Children() {
     for (int k = 0; k < count; k++) new_free(&names[k]);

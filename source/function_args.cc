@@ -4,20 +4,31 @@
 #include <cinttypes>
 #include <cstdlib>
 
+#include "compare.h"
 #include "dstring.h"
 #include "numbers.h"
 #include "words.h"
 
+namespace {
+
+// A text of blanks only holds no word (universal_next_arg_count would give "" for it).
+char *take_word(char **rest, int extended, int dequote) {
+  if (!*rest || !*skip_spaces(*rest)) return nullptr;
+  return universal_next_arg_count(*rest, rest, 1, extended, dequote, "\"");
+}
+
+}  // namespace
+
 char *next_func_word(char **rest) {
-  return universal_next_arg_count(*rest, rest, 1, 3, -1, "\"");
+  return take_word(rest, 3, -1);
 }
 
 char *next_func_qword(char **rest) {
-  return universal_next_arg_count(*rest, rest, 1, 1, 1, "\"");
+  return take_word(rest, 1, 1);
 }
 
 char *next_func_plain_word(char **rest) {
-  return universal_next_arg_count(*rest, rest, 1, 0, 0, "\"");
+  return take_word(rest, 0, 0);
 }
 
 intmax_t next_func_integer(char **rest, bool *found) {

@@ -18,6 +18,7 @@
 #include "test_output.h"
 #include "vars.h"
 
+// Every test begins with no user variables and ends by removing the ones it made.
 class ScriptFunctions : public testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +30,7 @@ class ScriptFunctions : public testing::Test {
   }
   void TearDown() override {
     while (wind_index > depth_) destroy_local_stack();
+    destroy_var_aliases(&globals);
     for (const BuiltinFunctionRow *row = built_in_functions; row->name; row++)
       delete_builtin_function(row->name);
   }
@@ -41,7 +43,8 @@ class ScriptFunctions : public testing::Test {
   // What "ECHO text" displays, its lines joined by newlines.
   static std::string echo(const std::string &text) {
     std::string joined;
-    for (const std::string &line : run("ECHO " + text)) joined += (joined.empty() ? "" : "\n") + line;
+    for (const std::string &line : run("ECHO " + text))
+      joined += (joined.empty() ? "" : "\n") + line;
     return joined;
   }
 
