@@ -23,9 +23,12 @@ namespace {
 struct CompiledRegex {
   regex_t record{};
   int compile_code = 0;  // regcomp's result; record holds a compiled expression only when 0
+  CompiledRegex() = default;
   ~CompiledRegex() {
     if (compile_code == 0) regfree(&record);
   }
+  CompiledRegex(const CompiledRegex &) = delete;  // one owner frees the record, once
+  CompiledRegex &operator=(const CompiledRegex &) = delete;
 };
 
 constexpr size_t kTokenBytes = 32;
