@@ -94,9 +94,8 @@ cJSON *implode_children(const Children &children) {
     const char *key = strrchr(name, '.') + 1;
     Children below(name);
     if (below.count == 0) {
-      char *value = get_variable(name);
-      cJSON_AddStringToObject(object, key, value);
-      new_free(&value);
+      const char *value = get_var_alias(name, nullptr, nullptr);
+      cJSON_AddStringToObject(object, key, value ? value : "");
       continue;
     }
     cJSON *member = implode_children(below);

@@ -117,8 +117,7 @@ char *function_regmatches(char *input) {
                       : 0;
   std::vector<regmatch_t> matches(wanted);
   if (execute(compiled, text, wanted, matches.data()) != 0 || count == 0) return func_empty();
-  char *result = nullptr;
-  malloc_strcpy(&result, "");
+  char *result = func_empty();
   for (const regmatch_t &match : matches) {
     if (match.rm_so < 0) break;
     int before = count_initial_codepoints(text, text + match.rm_so);

@@ -77,6 +77,9 @@ TEST_F(FuncJson, ImplodeFormattedAndCompact) {
   EXPECT_EQ(echo("$json_implode({\"root\":\"v\",\"compact\":true})"),
             "{\"A\":\"1\",\"B\":{\"C\":\"two words\"}}");
   EXPECT_EQ(echo("$json_implode({\"root\":\"v.b\",\"compact\":1})"), "{\"C\":\"two words\"}");
+  // The tree is the global one: a local of the same name is not in it.
+  EXPECT_EQ(run("{^LOCAL v.a local; ECHO $json_implode({\"root\":\"v\",\"compact\":true})}"),
+            std::vector<std::string>{"{\"A\":\"1\",\"B\":{\"C\":\"two words\"}}"});
   run("@ i = 1");
   EXPECT_EQ(echo("$json_implode({\"root\":\"v[$i]\",\"compact\":true})"),
             "");  // v.1 has no children
