@@ -363,59 +363,53 @@ sdbm_datum sdbm_fetch(SDBM *db, sdbm_datum key) {
   return i ? value_of(db->page_buf, i) : nullitem;
 }
 
-int sdbm_store(SDBM *db, sdbm_datum key, sdbm_datum val, int flags) {
+namespace {
+
+// The checks before a change: a handle, a good key (else EINVAL), a writable handle (else EPERM).
+bool may_change(SDBM *db, sdbm_datum key) {
   if (!db || bad(key)) {
     errno = EINVAL;
-    return -1;
+    return false;
   }
   if (db->flags & kReadOnly) {
     errno = EPERM;
-    return -1;
+    return false;
   }
+  return true;
+}
+
+// Records the I/O failure that errno describes; -1 for the caller to return.
+int failed(SDBM *db) {
+  record_io_failure(db);
+  return -1;
+}
+
+}  // namespace
+
+int sdbm_store(SDBM *db, sdbm_datum key, sdbm_datum val, int flags) {
+  if (!may_change(db, key)) return -1;
   int need = key.dsize + val.dsize;
   if (val.dsize < 0 || need > kSdbmPairMax) {
     errno = EINVAL;
     return -1;
   }
   uint32_t h = sdbm__hash(key.dptr, key.dsize);
-  if (!sdbm__getpage(db, h)) {
-    record_io_failure(db);
-    return -1;
-  }
+  if (!sdbm__getpage(db, h)) return failed(db);
   if (flags == SDBM_REPLACE)
     sdbm__delpair(db->page_buf, key);
   else if (sdbm__seepair(db->page_buf, key))
     return 1;
-  if (!sdbm__fitpair(db->page_buf, need) && !sdbm__makroom(db, h, need)) {
-    record_io_failure(db);
-    return -1;
-  }
+  if (!sdbm__fitpair(db->page_buf, need) && !sdbm__makroom(db, h, need)) return failed(db);
   sdbm__putpair(db->page_buf, key, val);
-  if (!write_page(db, db->page_buf, db->page_no)) {
-    record_io_failure(db);
-    return -1;
-  }
+  if (!write_page(db, db->page_buf, db->page_no)) return failed(db);
   return 0;
 }
 
 int sdbm_delete(SDBM *db, sdbm_datum key) {
-  if (!db || bad(key)) {
-    errno = EINVAL;
-    return -1;
-  }
-  if (db->flags & kReadOnly) {
-    errno = EPERM;
-    return -1;
-  }
-  if (!sdbm__getpage(db, sdbm__hash(key.dptr, key.dsize))) {
-    record_io_failure(db);
-    return -1;
-  }
+  if (!may_change(db, key)) return -1;
+  if (!sdbm__getpage(db, sdbm__hash(key.dptr, key.dsize))) return failed(db);
   if (!sdbm__delpair(db->page_buf, key)) return -1;
-  if (!write_page(db, db->page_buf, db->page_no)) {
-    record_io_failure(db);
-    return -1;
-  }
+  if (!write_page(db, db->page_buf, db->page_no)) return failed(db);
   return 0;
 }
 
