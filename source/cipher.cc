@@ -80,7 +80,8 @@ bool init_context(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const char *key
     }
   }
   std::vector<unsigned char> material(static_cast<size_t>(length), 0);
-  memcpy(material.data(), key, static_cast<size_t>(keylen < length ? keylen : length));
+  if (key && keylen > 0)
+    memcpy(material.data(), key, static_cast<size_t>(keylen < length ? keylen : length));
   bool ok = EVP_CipherInit_ex(ctx, nullptr, nullptr, material.data(), iv, enc) == 1;
   OPENSSL_cleanse(material.data(), material.size());
   return ok;
