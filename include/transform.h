@@ -48,7 +48,8 @@ ssize_t transform_string(int type, int encodingx, const char *meta, const char *
 
 // Runs the transform named type_name (a leading '-' asks for the decoder, a leading '+' or none
 // for the encoder) without a key over orig_len bytes of orig (0: strlen(orig)). Returns a new
-// block (the caller frees it with new_free) holding the result, its length in *dest_len. Null
+// block (the caller frees it with new_free) holding the result, its length in *dest_len, followed
+// by a NUL when the buffer has room for one (it always has for the text transforms). Null
 // (*dest_len 0) after a yell when no transform has that name or the transform fails; a plain copy
 // (after a yell) when the transform's sizes give an empty buffer.
 char *transform_string_dyn(const char *type_name, const char *orig, size_t orig_len,

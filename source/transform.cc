@@ -159,7 +159,9 @@ char *transform_string_dyn(const char *type_name, const char *orig, size_t orig_
     copy[orig_len] = 0;
     return copy;
   }
+  // Zeroed: the coders that add no NUL (FISH64, SED, ICONV) still leave a string behind.
   char *dest = static_cast<char *>(new_malloc(static_cast<uint32_t>(dest_size)));
+  memset(dest, 0, dest_size);
   ssize_t result = transform_string(type, encodingx, nullptr, orig, orig_len, dest, dest_size);
   if (result < 1) {
     std::string text(orig, orig_len);

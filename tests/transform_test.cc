@@ -122,6 +122,13 @@ TEST_F(TransformTest, Fish64BlocksAndForeignCharacters) {
   EXPECT_EQ(encoded.size(), 48u);  // 28 bytes are four blocks
   std::string padded = text + std::string(4, '\0');
   EXPECT_EQ(dyn("-FISH64", encoded), padded);
+  // The decoder adds no NUL; the allocating form's buffer still ends the text.
+  size_t len = 0;
+  char *decoded = transform_string_dyn("-FISH64", encoded.data(), encoded.size(), &len);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(len, 32u);
+  EXPECT_EQ(decoded[len], '\0');
+  new_free(&decoded);
 
   std::vector<std::string> lines = shown_by([&] {
     EXPECT_EQ(dyn("-FISH64", "***********."), std::string("\x3f\xff\xff\xff\xff\xff\xff\xff", 8));
