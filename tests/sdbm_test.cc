@@ -241,6 +241,7 @@ TEST_F(SdbmTest, ManyPairsSurviveSplitsAndDeletes) {
     std::string key = "k" + std::to_string(i);
     EXPECT_EQ(fetch(key), i % 3 ? std::string(i % 50, 'x') + std::to_string(i) : "<null>");
   }
+  errno = EBADF;  // whatever errno holds, a clean end of the walk records nothing
   std::vector<std::string> keys = walk();
   EXPECT_EQ(keys.size(), 2000u - 667u);
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
