@@ -72,6 +72,10 @@ SymbolStru *lookup_symbol(const char *name);
 // entry with snapshots is freed too (the caller is discarding a snapshot, not its chain).
 int GC_symbol(SymbolStru *symbol, alist *list, int location);
 
+// Frees a SET variable record that no entry holds any more: its value and default cells and its
+// script.
+void free_set_variable(IrcVariable *variable);
+
 // ---- Lookups (exact, upper-case names) ----------------------------------------------------------
 
 // The alias body (borrowed; null when none). Stores the argument list when arglist is given, and

@@ -10,6 +10,7 @@
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "symbolctl.h"
 #include "word_stack.h"
 #include "xdebug.h"
 
@@ -20,7 +21,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ACOSH", nullptr},  // function_acosh
     {"AFTER", nullptr},  // function_after
     {"AFTERW", nullptr},  // function_afterw
-    {"ALIASCTL", nullptr},  // function_aliasctl
+    {"ALIASCTL", aliasctl},
     {"ASCII", nullptr},  // function_ascii
     {"ASCIIQ", nullptr},  // function_asciiq
     {"ASIN", nullptr},  // function_asin
@@ -276,7 +277,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STRPTIME", nullptr},  // function_strptime
     {"STRTOL", nullptr},  // function_strtol
     {"SUBSTR", nullptr},  // function_substr
-    {"SYMBOLCTL", nullptr},  // function_symbolctl
+    {"SYMBOLCTL", symbolctl},
     {"TAGS", nullptr},  // function_tags
     {"TAN", nullptr},  // function_tan
     {"TANH", nullptr},  // function_tanh

@@ -110,17 +110,6 @@ void free_symbol(SymbolStru *symbol) {
   new_free(&symbol);
 }
 
-void free_set_variable(IrcVariable *variable) {
-  if (variable->type == kVarStr) {
-    if (variable->data) new_free(&variable->data->string);
-    if (variable->orig_data) new_free(&variable->orig_data->string);
-  }
-  new_free(&variable->data);
-  new_free(&variable->orig_data);
-  new_free(&variable->script);
-  new_free(&variable);
-}
-
 // A null-terminated array growing by five slots, as the listings return it.
 struct NameArray {
   char **names = nullptr;
@@ -202,6 +191,17 @@ char **pmatch(const char *pattern, int *count, int maxret, int start, int revers
 }  // namespace
 
 // ---- Entries ------------------------------------------------------------------------------------
+
+void free_set_variable(IrcVariable *variable) {
+  if (variable->type == kVarStr) {
+    if (variable->data) new_free(&variable->data->string);
+    if (variable->orig_data) new_free(&variable->orig_data->string);
+  }
+  new_free(&variable->data);
+  new_free(&variable->orig_data);
+  new_free(&variable->script);
+  new_free(&variable);
+}
 
 SymbolStru *make_new_Symbol(const char *name) {
   auto *symbol = static_cast<SymbolStru *>(new_malloc(sizeof(SymbolStru)));
