@@ -4,6 +4,7 @@
 
 #include "ctlfuncs.h"
 #include "functions.h"
+#include "hookctl.h"
 #include "ignore.h"
 #include "input.h"
 #include "keys.h"
@@ -121,7 +122,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GLOBI", nullptr},  // function_globi
     {"HASH_32BIT", nullptr},  // function_hash_32bit
     {"HEX", nullptr},  // function_hex
-    {"HOOKCTL", nullptr},  // function_hookctl
+    {"HOOKCTL", hookctl},
     {"ICONVCTL", nullptr},  // function_iconvctl
     {"IDLE", nullptr},  // function_idle
     {"IFINDFIRST", nullptr},  // function_ifindfirst
