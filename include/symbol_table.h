@@ -63,6 +63,12 @@ extern const char *const symbol_types[];
 // A new entry (client allocator) holding a copy of name, every other field zero. It is in no table.
 SymbolStru *make_new_Symbol(const char *name);
 
+// The entry called exactly name, with its index in globals when location is not null; null when
+// none. No stub is loaded.
+SymbolStru *find_symbol(const char *name, int *location);
+// The same, but an entry that does not exist is made empty and added first.
+SymbolStru *find_or_add_symbol(const char *name);
+
 // The entry whose name equals name exactly, or null. Stubs of the entry are loaded first; a stubbed
 // variable whose file does not define it again gives null.
 SymbolStru *lookup_symbol(const char *name);

@@ -76,13 +76,6 @@ char *join_borrowed(char **names, int count) {
   return join(names, count, [](char *&) {});
 }
 
-// The entry called exactly name, without loading stubs; null when none.
-SymbolStru *find_exact(const char *name) {
-  int cnt = 0;
-  void *data = find_alist_item(&globals, name, &cnt, nullptr);
-  return data && cnt < 0 ? static_cast<SymbolStru *>(data) : nullptr;
-}
-
 // ---- aliasctl -----------------------------------------------------------------------------------
 
 enum Kind { kAssignKind, kAliasKind, kLocalKind };
@@ -391,10 +384,9 @@ char *symbolctl_pmatch(char *rest) {
 // DELETE name [type]: "1" when something was removed, "0" when nothing was (no entry, or only a
 // SET variable of the client's own, which stays).
 char *symbolctl_delete(const char *name, char *rest) {
-  int cnt = 0, location = -1;
-  void *data = find_alist_item(&globals, name, &cnt, &location);
-  if (!data || cnt >= 0) return new_string("0");
-  auto *symbol = static_cast<SymbolStru *>(data);
+  int location = -1;
+  SymbolStru *symbol = find_symbol(name, &location);
+  if (!symbol) return new_string("0");
   const char *type = remainder(rest);
   bool changed = false;
   int only = *type ? type_index(type) : -1;
@@ -437,7 +429,7 @@ char *symbolctl_delete(const char *name, char *rest) {
 }
 
 char *symbolctl_get_or_set(bool set, const char *name, char *rest) {
-  SymbolStru *entry = find_exact(name);
+  SymbolStru *entry = find_symbol(name, nullptr);
   if (!entry) return new_string("");
   char *level_word = next_word(&rest);
   if (!level_word) return new_string("");
@@ -540,16 +532,16 @@ char *symbolctl(char *input) {
 
   switch (which) {
     case 0:
-      if (find_exact(name)) return new_string("0");
-      add_to_alist(&globals, name, make_new_Symbol(name));
+      if (find_symbol(name, nullptr)) return new_string("0");
+      find_or_add_symbol(name);
       return new_string("1");
     case 1:
       return symbolctl_delete(name, rest);
     case 2: {
-      int cnt = 0, location = -1;
-      void *data = find_alist_item(&globals, name, &cnt, &location);
-      if (!data || cnt >= 0) return new_string("0");
-      GC_symbol(static_cast<SymbolStru *>(data), &globals, location);
+      int location = -1;
+      SymbolStru *symbol = find_symbol(name, &location);
+      if (!symbol) return new_string("0");
+      GC_symbol(symbol, &globals, location);
       return new_string("1");
     }
     default:

@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "alloc.h"
-#include "commands.h"
 #include "dstring.h"
 #include "expr.h"
-#include "functions.h"
-#include "runtime_stack.h"
-#include "statement.h"
+#include "script_test.h"
 #include "symbol_table.h"
 #include "test_output.h"
 #include "vars.h"
@@ -33,23 +30,17 @@ std::string old_eval(const std::string &text, const char *args = "") {
   return take(next_unit(copy.data(), args, 0));
 }
 
-class Expr2Test : public testing::Test {
+class Expr2Test : public ScriptTest {
  protected:
   void SetUp() override {
-    if (!is_var_builtin("DEBUG")) init_variables_stage1();
+    ScriptTest::SetUp();
     set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
-    init_commands();
-    init_functions();
-    depth_ = wind_index;
-    ASSERT_EQ(make_local_stack("E2_TEST"), 1);
   }
   void TearDown() override {
-    while (wind_index > depth_) destroy_local_stack();
     set_var_value(OLD_MATH_PARSER_VAR, "OFF", 0);
     set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
-    for (const char *name : {"X", "E2A", "E2A.1.2", "E2S"}) delete_var_alias(name, 0);
+    ScriptTest::TearDown();
   }
-  int depth_ = -1;
 };
 
 TEST_F(Expr2Test, LegacyResults) {

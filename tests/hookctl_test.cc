@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "alloc.h"
-#include "commands.h"
-#include "functions.h"
 #include "hook.h"
-#include "runtime_stack.h"
-#include "statement.h"
+#include "script_test.h"
 #include "symbol_table.h"
 #include "test_output.h"
 #include "vars.h"
@@ -26,23 +23,11 @@ struct Request {
   const char *expected;
 };
 
-class HookctlTest : public testing::Test {
+class HookctlTest : public ScriptTest {
  protected:
   void SetUp() override {
-    if (!is_var_builtin("DEBUG")) init_variables_stage1();
-    init_commands();
-    init_functions();
+    ScriptTest::SetUp();
     flush_on_hooks();
-    depth_ = wind_index;
-    ASSERT_EQ(make_local_stack("HC_TEST"), 1);
-  }
-  void TearDown() override {
-    while (wind_index > depth_) destroy_local_stack();
-    flush_on_hooks();
-    run("^dump var");
-  }
-  static Lines run(const std::string &statements) {
-    return split_lines(stdout_of([&] { parse_block(statements.c_str(), "", 0); }));
   }
   static std::string call(const std::string &input) {
     std::string copy = input;
@@ -57,7 +42,6 @@ class HookctlTest : public testing::Test {
   static void expect_all(const std::vector<Request> &requests) {
     for (const Request &r : requests) EXPECT_EQ(call(r.input), r.expected) << r.input;
   }
-  int depth_ = -1;
 };
 
 TEST_F(HookctlTest, AddReadAndChangeHooks) {

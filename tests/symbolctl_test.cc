@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "alloc.h"
-#include "commands.h"
-#include "runtime_stack.h"
-#include "statement.h"
+#include "script_test.h"
 #include "symbol_table.h"
 #include "test_output.h"
 #include "vars.h"
@@ -22,23 +20,17 @@ struct Request {
   const char *expected;
 };
 
-class SymbolctlTest : public testing::Test {
+class SymbolctlTest : public ScriptTest {
  protected:
   void SetUp() override {
-    if (!is_var_builtin("DEBUG")) init_variables_stage1();
-    init_commands();
+    ScriptTest::SetUp();
     maxret = 0;
-    depth_ = wind_index;
-    ASSERT_EQ(make_local_stack("SC_TEST"), 1);
   }
   void TearDown() override {
-    while (wind_index > depth_) destroy_local_stack();
     maxret = 0;
-    quietly("^dump");
+    ScriptTest::TearDown();
   }
-  static void quietly(const std::string &statements) {
-    stdout_of([&] { parse_block(statements.c_str(), "", 0); });
-  }
+  static void quietly(const std::string &statements) { run(statements); }
   static std::string call(char *(*function)(char *), const std::string &input) {
     std::string copy = input;
     std::string result;
@@ -52,7 +44,6 @@ class SymbolctlTest : public testing::Test {
   static void expect_all(char *(*function)(char *), const std::vector<Request> &requests) {
     for (const Request &r : requests) EXPECT_EQ(call(function, r.input), r.expected) << r.input;
   }
-  int depth_ = -1;
 };
 
 TEST_F(SymbolctlTest, AliasctlReadsWritesAndLists) {
