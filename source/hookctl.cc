@@ -190,14 +190,15 @@ char *hookctl_match(char *rest) {
 // COUNT / LIST [LISTS | POPULATED_LISTS | HOOKS] [pattern]
 char *hookctl_lists(char *rest, bool count_only) {
   char *what = next_word(&rest);
-  char *pattern = next_word(&rest);
+  char *pattern = nullptr;
   enum { kLists, kPopulated, kHooks } kind = kLists;
   if (what && prefix_of(what, "POPULATED_LISTS"))
     kind = kPopulated;
   else if (what && prefix_of(what, "HOOKS"))
     kind = kHooks;
   else if (what && !prefix_of(what, "LISTS"))
-    return new_string("");
+    pattern = what;  // no keyword: the word is the pattern of the events' names
+  if (!pattern) pattern = next_word(&rest);
   std::vector<std::string> names;
   for (int which = 0; which < kNumberOfLists; which++) {
     const Hookables &row = hook_functions[which];

@@ -89,6 +89,7 @@ TEST_F(HookctlTest, ListsArraysAndNoise) {
       {"count hooks", "3"},
       {"count lists", "1107"},
       {"list lists ms?", "MSG"},
+      {"list ms?", "MSG"},
       {"number_of_lists", "1107"},
       {"first_named_hook", "1000"},
       {"hooklist_size", "3"},
