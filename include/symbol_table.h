@@ -78,6 +78,10 @@ SymbolStru *lookup_symbol(const char *name);
 // entry with snapshots is freed too (the caller is discarding a snapshot, not its chain).
 int GC_symbol(SymbolStru *symbol, alist *list, int location);
 
+// Frees a snapshot taken off its entry's chain, with every side it holds (its copy of a SET
+// variable included) and the snapshots chained below it.
+void free_snapshot(SymbolStru *snapshot);
+
 // Frees a SET variable record that no entry holds any more: its value and default cells and its
 // script.
 void free_set_variable(IrcVariable *variable);

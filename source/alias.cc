@@ -200,7 +200,7 @@ int pop_user_side(const char *name, const Side &side, int hint) {
     entry->arglist = snapshot->arglist;
     snapshot->arglist = nullptr;
   }
-  GC_symbol(snapshot, nullptr, -1);
+  free_snapshot(snapshot);
   GC_symbol(entry, &globals, -1);
   return 0;
 }
@@ -420,7 +420,7 @@ int stack_pop_builtin_var_alias(const char *name) {
   if (!snapshot) return -1;
   if (snapshot->builtin_variable) unclone_biv(name, snapshot->builtin_variable);
   snapshot->builtin_variable = nullptr;
-  GC_symbol(snapshot, nullptr, -1);
+  free_snapshot(snapshot);
   GC_symbol(entry, &globals, -1);
   return 0;
 }

@@ -73,7 +73,14 @@ SymbolStru *unstub(SymbolStru *symbol, bool variable_side) {
   return lookup_symbol(name.c_str());
 }
 
+// Frees an entry or a snapshot, with the snapshots pushed below it. A snapshot owns the copy of
+// the SET variable it holds; an entry only borrows its registered one.
 void free_symbol(SymbolStru *symbol) {
+  while (SymbolStru *snapshot = symbol->saved) {
+    symbol->saved = snapshot->saved;
+    snapshot->saved = nullptr;
+    free_snapshot(snapshot);
+  }
   new_free(&symbol->user_variable);
   new_free(&symbol->user_variable_package);
   new_free(&symbol->user_command);
@@ -174,6 +181,11 @@ void free_set_variable(IrcVariable *variable) {
   new_free(&variable->orig_data);
   new_free(&variable->script);
   new_free(&variable);
+}
+
+void free_snapshot(SymbolStru *snapshot) {
+  if (snapshot->builtin_variable) free_set_variable(snapshot->builtin_variable);
+  free_symbol(snapshot);
 }
 
 SymbolStru *find_symbol(const char *name, int *location) {

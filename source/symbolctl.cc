@@ -317,11 +317,9 @@ char *set_variable_attribute(SymbolStru *record, bool entry_level, const char *a
   if (is_var_builtin(record->name)) return nullptr;
   if (record->builtin_variable && record->builtin_variable->func) return nullptr;
   if (!record->builtin_variable) {
-    IrcVariable *var = new_script_variable();
-    if (entry_level)
-      add_builtin_variable_alias(record->name, var);
-    else
-      record->builtin_variable = var;
+    // A snapshot only holds what was pushed: a variable is made on the entry itself.
+    if (!entry_level) return nullptr;
+    add_builtin_variable_alias(record->name, new_script_variable());
   }
   IrcVariable *var = record->builtin_variable;
   if (!my_stricmp(attribute, "TYPE")) {

@@ -112,6 +112,8 @@ TEST_F(HookctlTest, ListsArraysAndNoise) {
       {"set list msg name foo", "MSG"},
       {"set list msg implied {<$0> $1-}", "1"},
       {"get list msg implied", "<$0> $1-"},
+      {"set list msg implied", "1"},
+      {"get list msg implied", ""},
       {"matches", ""},
       {"deny_all_hooks", "0"},
       {"deny_all_hooks 7", "1"},
