@@ -1,12 +1,12 @@
 // The client allocator, dynamic strings and panic.
+#include "alloc.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
-#include "alloc.h"
 #include "dstring.h"
 #include "panic.h"
 

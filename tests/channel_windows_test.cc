@@ -11,6 +11,7 @@
 #include "channels.h"
 #include "hook.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "window_test_screen.h"
 
 namespace {
@@ -39,10 +40,7 @@ class ChannelWindowsTest : public WindowScreenTest {
   void TearDown() override {
     hook_outside.run_command = saved_run_;
     remove_channel(nullptr, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
+    reset_test_servers();
     WindowScreenTest::TearDown();
   }
 

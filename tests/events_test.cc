@@ -18,6 +18,7 @@
 #include "parse.h"
 #include "server.h"
 #include "server_connect.h"
+#include "server_fixture.h"
 #include "server_session.h"
 #include "vars.h"
 #include "window_test_screen.h"
@@ -36,22 +37,13 @@ class EventsTest : public WindowScreenTest {
   void SetUp() override {
     WindowScreenTest::SetUp();
     irc_peer_init_engine();
-    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
-    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
-    std::strcpy(nickname, "zelktest");
-    std::strcpy(hostname, "zelkhost");
+    set_test_identity();
     from_server = primary_server = -2;
     window_ = new_window(screen);
   }
   void TearDown() override {
     remove_channel(nullptr, 0);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1)
-        s->des = new_close_with_option(s->des, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
+    reset_test_servers();
     WindowScreenTest::TearDown();
   }
 
