@@ -17,6 +17,13 @@ void destroy_window_waiting_channels(int refnum) {
   }
 }
 
+void destroy_waiting_channels(int server) {
+  int cursor = 0;
+  while (traverse_all_windows(&cursor))
+    if (get_window_by_refnum_direct(cursor)->server == server)
+      destroy_window_waiting_channels(cursor);
+}
+
 // The query lists are not kept yet: say so rather than pretend the query was made.
 int windowcmd_query(int refnum, char **) {
   yell("WINDOW QUERY is not available yet");
