@@ -723,7 +723,7 @@ class LastlogSearch {
 
   std::string text_of(const lastlog_stru *item) const {
     if (!q_.mangler) return item->msg;
-    char *mangled = new_normalize_string(item->msg, 0, q_.mangler);
+    char *mangled = new_normalize_string(item->msg, 1, q_.mangler);  // text, as the window takes it
     std::string text = mangled;
     new_free(&mangled);
     return text;
