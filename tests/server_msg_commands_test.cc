@@ -59,6 +59,14 @@ TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
     Lines said;
   } cases[] = {
       {"JOIN", "#a,#b key", {"JOIN #a,#b key"}, {}},
+      {"JOIN", "#a,0,&b", {"JOIN 0", "JOIN #a,&b"}, {}},
+      {"JOIN", "0", {"JOIN 0"}, {}},
+      {"JOIN",
+       "nochan,#ok,-i",
+       {"JOIN #ok"},
+       {"*** CHANNEL: nochan is not a valid channel name",
+        "*** You have not been invited to a channel!"}},
+      {"JOIN", "bad", {}, {"*** CHANNEL: bad is not a valid channel name"}},
       {"INVITE", "bob #a #b", {"INVITE bob #a", "INVITE bob #b"}, {}},
       {"INVITE", "#a bob carol", {"INVITE bob #a", "INVITE carol #a"}, {}},
       {"INVITE",
@@ -140,6 +148,21 @@ TEST_F(ServerMsgCommandsTest, PretendHandsTheLineToTheParser) {
   run("PRETEND", ":irc.cmd.test 311 me bob u h * :Real Name");
   EXPECT_EQ(shown, Lines{"*** Server 0 is not connected"});
   get_server(refnum_)->des = pair_[0];
+}
+
+// -i stands for the last invite channel; a server that is not registered joins nothing.
+TEST_F(ServerMsgCommandsTest, JoinTheInviteChannel) {
+  make_paired_server();
+  set_server_invite_channel(refnum_, "#invited");
+  run("JOIN", "-i key");
+  run("JOIN", "#a,-INVITE");
+  EXPECT_EQ(sent(), (Lines{"JOIN #invited key", "JOIN #a,#invited"}));
+
+  set_server_state(refnum_, SERVER_REGISTERING);
+  shown.clear();
+  run("JOIN", "#a");
+  EXPECT_EQ(sent(), Lines{});
+  EXPECT_EQ(shown, Lines{"*** You are not connected to a server."});
 }
 
 TEST_F(ServerMsgCommandsTest, WhoisOfASecondClientOnNgircd) {
