@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alloc.h"
+#include "channels.h"
 #include "compare.h"
 #include "debuglog.h"
 #include "dstring.h"
@@ -32,6 +33,7 @@
 #include "vars.h"
 #include "version.h"
 #include "window.h"
+#include "window_targets.h"
 #include "window_update.h"
 #include "xdebug.h"
 
@@ -587,6 +589,8 @@ void close_server(int refnum, const char *message) {
   set_server_state(refnum, SERVER_CLOSING);
   if (s->waiting_out > s->waiting_in) s->waiting_out = s->waiting_in = 0;
 
+  destroy_waiting_channels(refnum);
+  destroy_server_channels(refnum);
   new_free(&s->nickname);
   new_free(&s->s_nickname);
   new_free(&s->realname);
