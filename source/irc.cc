@@ -112,8 +112,6 @@ bool on_engine_thread() {
   return !engine_thread_known.load() || pthread_equal(pthread_self(), engine_thread_id);
 }
 
-constexpr int kExitHook = 1026;
-
 // ---- Version facts ------------------------------------------------------------------------------
 
 const char kCompiler[] = "g++ " __VERSION__;
@@ -619,7 +617,7 @@ void irc_exit(int really_quit, const char *format, ...) {
     vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
   }
-  do_hook(kExitHook, "%s", reason);
+  do_hook(kHookExit, "%s", reason);
   close_all_servers(reason);
 
   builtin_variable off = {nullptr, 0};
