@@ -444,8 +444,18 @@ const char *get_term_capability(const char *name, int, int) {
   static const char kLineDrawing[] =
       "j\xE2\x94\x98k\xE2\x94\x90l\xE2\x94\x8Cm\xE2\x94\x94n\xE2\x94\xBCq\xE2\x94\x80"
       "t\xE2\x94\x9Cu\xE2\x94\xA4v\xE2\x94\xB4w\xE2\x94\xACx\xE2\x94\x82~\xC2\xB7";
+  // The keys the engine binds by name, with what the key translation sends for them.
+  static const struct {
+    const char *name;
+    USHORT vk;
+  } kKeys[] = {
+      {"key_ppage", VK_PAGEUP}, {"key_npage", VK_PAGEDOWN}, {"key_home", VK_HOME},
+      {"key_end", VK_END},      {"key_ic", VK_INSERT},      {"key_dc", VK_DELETE},
+  };
   if (!name || !pm_active.load()) return nullptr;
   if (!std::strcmp(name, "acs_chars") || !std::strcmp(name, "acsc") || !std::strcmp(name, "ac"))
     return kLineDrawing;
+  for (const auto &key : kKeys)
+    if (!std::strcmp(name, key.name)) return pm_virtual_key_bytes(key.vk);
   return nullptr;
 }

@@ -163,15 +163,19 @@ void on_refresh(HWND hwnd) {
 
 }  // namespace
 
+const char *pm_virtual_key_bytes(USHORT vk) {
+  for (const VirtualKey &key : kVirtualKeys)
+    if (key.vk == vk) return key.bytes;
+  return nullptr;
+}
+
 size_t pm_key_bytes(USHORT flags, USHORT ch, USHORT vk, char out[4]) {
   if (flags & KC_KEYUP) return 0;
   if (flags & KC_VIRTUALKEY) {
-    for (const VirtualKey &key : kVirtualKeys) {
-      if (key.vk == vk) {
-        size_t len = std::strlen(key.bytes);
-        std::memcpy(out, key.bytes, len);
-        return len;
-      }
+    if (const char *bytes = pm_virtual_key_bytes(vk)) {
+      size_t len = std::strlen(bytes);
+      std::memcpy(out, bytes, len);
+      return len;
     }
   }
   if ((flags & KC_ALT) && ch >= '0' && ch <= '9') return 0;
