@@ -359,8 +359,10 @@ TEST_F(PmStartup, SessionWithAnEngine) {
   pm_headless_key(client_, KC_CHAR, 'k', 0);
   pm_headless_key(client_, KC_VIRTUALKEY | KC_CHAR, '\r', VK_ENTER);
   ASSERT_TRUE(wait_for([] { return engine_view.keys == "ok"; })) << engine_view.keys;
-  pm_headless_resize(frame_, 320, 160);
+  // Becoming ready asked for one redraw, which the stand-in makes after the typed line.
   ASSERT_TRUE(wait_for([] { return engine_view.wake == "R"; }));
+  pm_headless_resize(frame_, 320, 160);
+  ASSERT_TRUE(wait_for([] { return engine_view.wake == "RR"; }));
   EXPECT_TRUE(wait_for([] {
     std::lock_guard lock(pm_grid_lock);
     return the_screen.cols == 40 && the_screen.rows == 10;
@@ -368,7 +370,7 @@ TEST_F(PmStartup, SessionWithAnEngine) {
   EXPECT_TRUE(wait_for(h_painted)) << "and draws again";
   pm_headless_close(client_);
   EXPECT_EQ(finish(), 0) << "the engine returned, which ends the message loop";
-  EXPECT_EQ(engine_view.wake, "RQ");
+  EXPECT_EQ(engine_view.wake, "RRQ");
   EXPECT_EQ(engine_view.need_redraw_seen, 1);
   for (int fd : {engine_view.key_fds[0], engine_view.key_fds[1], engine_view.wake_fds[0],
                  engine_view.wake_fds[1]})

@@ -153,6 +153,9 @@ TEST(PmWndprocResize, GridBeforeReadyEngineAfter) {
   EXPECT_EQ(need_redraw, 0);
   EXPECT_EQ(wake.take(), "");
   pm_mark_ready();
+  EXPECT_EQ(need_redraw, 1) << "the layout catches up with the size the front end gave the grid";
+  EXPECT_EQ(wake.take(), "R");
+  need_redraw = 0;
   WinSetWindowPos(win.frame, HWND_TOP, 0, 0, 80, 96, SWP_SIZE);
   WinSetWindowPos(win.frame, HWND_TOP, 0, 0, 96, 96, SWP_SIZE);
   EXPECT_EQ(the_screen.cols, 8) << "the engine resizes once it is ready";

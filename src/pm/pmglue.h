@@ -36,7 +36,8 @@ extern std::atomic<int> pm_last_click_btn;
 void pm_set_term_size(int cols, int rows);
 // Engine thread, when the main screen is made: stores the writing ends of its two socket pairs.
 void pm_set_channels(int key_wr, int wake_wr);
-// Front-end thread: asks the engine to redraw after a resize (need_redraw and the byte 'R').
+// Front-end thread (and pm_mark_ready): asks the engine to redraw after a resize (need_redraw and
+// the byte 'R').
 void pm_request_resize();
 // Engine thread: the read callback of the wake-up socket. Discards what arrived; a 'Q' among it
 // (written by pm_quit) ends the client with irc_exit on this thread.

@@ -11,6 +11,7 @@
 
 #include "irc.h"
 #include "pmfont.h"
+#include "pmglue.h"
 #include "pmlog.h"
 #include "pmpaint.h"
 #include "pmterm.h"
@@ -219,4 +220,7 @@ void engine_thread() {
 
 void pm_mark_ready() {
   pm_ready = 1;
+  // One redraw: a resize that the front end applied itself while the engine was starting then
+  // reaches the engine's layout.
+  pm_request_resize();
 }

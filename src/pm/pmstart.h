@@ -56,7 +56,8 @@ extern std::atomic<int> pm_engine_running;
 void pm_stop_front_end();
 inline constexpr int kFrontEndStopMs = 5000;
 
-// Engine thread: the main screen exists.
+// Engine thread: the main screen exists. Also asks for one redraw (pm_request_resize), so that a
+// size the front end gave the grid while the engine was starting reaches the layout.
 void pm_mark_ready();
 
 #endif

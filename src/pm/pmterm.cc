@@ -237,33 +237,31 @@ int term_init() {
 }
 
 int term_resize() {
-  int cols, rows;
-  {
-    std::lock_guard lock(pm_grid_lock);
-    PmTerm *t = pm_active.load();
-    if (!t) return 0;
-    RECTL rect{0, 0, 0, 0};
-    WinQueryWindowRect(t->hwndClient, &rect);
-    if (t->cxCell <= 0 || t->cyCell <= 0) return 0;
-    cols = std::max<LONG>(1, (rect.xRight - rect.xLeft) / t->cxCell);
-    rows = std::max<LONG>(1, (rect.yTop - rect.yBottom) / t->cyCell);
-    if (cols == t->cols && rows == t->rows && t->grid) return 0;
-    auto *grid = new (std::nothrow) PmCell[static_cast<size_t>(cols) * rows]();
-    auto *dirty = new (std::nothrow) uint8_t[rows]();
-    if (!grid || !dirty) {
-      delete[] grid;
-      delete[] dirty;
-      return 0;
-    }
-    delete[] t->grid;
-    delete[] t->dirty;
-    t->grid = grid;
-    t->dirty = dirty;
-    t->cols = cols;
-    t->rows = rows;
-    t->curx = t->cury = 0;
+  std::lock_guard lock(pm_grid_lock);
+  PmTerm *t = pm_active.load();
+  if (!t) return 0;
+  RECTL rect{0, 0, 0, 0};
+  WinQueryWindowRect(t->hwndClient, &rect);
+  if (t->cxCell <= 0 || t->cyCell <= 0) return 0;
+  int cols = std::max<LONG>(1, (rect.xRight - rect.xLeft) / t->cxCell);
+  int rows = std::max<LONG>(1, (rect.yTop - rect.yBottom) / t->cyCell);
+  if (cols == t->cols && rows == t->rows && t->grid) return 0;
+  auto *grid = new (std::nothrow) PmCell[static_cast<size_t>(cols) * rows]();
+  auto *dirty = new (std::nothrow) uint8_t[rows]();
+  if (!grid || !dirty) {
+    delete[] grid;
+    delete[] dirty;
+    return 0;
   }
-  // Outside the lock: the screen layer's bookkeeping does not touch the grid.
+  delete[] t->grid;
+  delete[] t->dirty;
+  t->grid = grid;
+  t->dirty = dirty;
+  t->cols = cols;
+  t->rows = rows;
+  t->curx = t->cury = 0;
+  // Under the lock, so that two threads resizing at once leave the size the screen layer knows
+  // equal to the grid's.
   pm_set_term_size(cols, rows);
   return 1;
 }

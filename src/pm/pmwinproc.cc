@@ -100,6 +100,8 @@ void on_size(HWND hwnd) {
   } else if (pm_active.load()) {
     term_resize();
     WinInvalidateRect(hwnd, nullptr, kFalse);
+    // The engine became ready meanwhile and may have laid out its windows for the old size.
+    if (pm_ready.load()) pm_request_resize();
   }
 }
 
