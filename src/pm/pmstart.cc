@@ -44,7 +44,7 @@ void engine_thread_body(void *) {
 }
 
 // The message loop's life, as the exit routine sees it.
-enum class LoopState { kIdle, kRunning, kStopping, kStopped };
+enum class LoopState { kIdle, kRunning, kStopping, kStopped, kLost };
 struct FrontEndLife {
   std::mutex lock;
   std::condition_variable changed;
@@ -83,9 +83,39 @@ void loop_ended() {
   for (;;) pause();
 }
 
+// The display went away under the window: the client ends as when the window is closed. This
+// thread is inside the window system's report and holds its display, so it never returns there
+// and the loop counts as lost.
+void display_lost() {
+  pmlog("ending the client without its display");
+  if (pm_quit() != 0) _exit(1);  // no engine to end the client
+  FrontEndLife &fe = life();
+  {
+    std::lock_guard lock(fe.lock);
+    fe.state = LoopState::kLost;
+  }
+  fe.changed.notify_all();
+  for (;;) pause();
+}
+
+// Without the display the exit handlers cannot run: the window system's own would wait for the
+// display that the lost window's thread holds. The process ends without them, after its output.
+bool display_was_lost() {
+  FrontEndLife &fe = life();
+  std::lock_guard lock(fe.lock);
+  return fe.state == LoopState::kLost && fe.pid == getpid();
+}
+
+[[noreturn]] void end_without_display(int status) {
+  std::fflush(nullptr);
+  _exit(status);
+}
+
 // Any exit() on the engine thread (start-up errors, -v, a second irc_exit) stops the front end
 // too, before the exit handlers registered ahead of it run.
 void stop_at_exit() {
+  // The exit routine ends a client that lost its display itself; any other exit is a failure.
+  if (display_was_lost()) end_without_display(1);
   pm_stop_front_end();
 }
 
@@ -110,6 +140,7 @@ int pm_backend_start(int argc, char **argv) {
   eng_argc = argc;
   eng_argv = argv;
   pmlog("pm_backend_start: begin (argc=%d)", argc);
+  pm_display_lost = display_lost;
 
   hab = WinInitialize(0);
   pmlog("WinInitialize -> hab=%lx", static_cast<unsigned long>(hab));
@@ -192,6 +223,7 @@ int pm_backend_start(int argc, char **argv) {
 }
 
 void pm_stop_front_end() {
+  if (display_was_lost()) end_without_display(0);
   FrontEndLife &fe = life();
   std::unique_lock lock(fe.lock);
   if (fe.state == LoopState::kIdle || fe.state == LoopState::kStopped) return;

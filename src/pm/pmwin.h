@@ -331,6 +331,10 @@ int UniUconvToUcs(UconvObject object, void **in, size_t *in_left, UniChar **out,
 // type into its window. Null when a window is shown or the in-memory layer was chosen (the tests).
 // Otherwise the reason, such as "DISPLAY is not set" (a static string).
 const char *pm_display_missing();
+// Set by the program before the first message queue exists; called on the window's thread when
+// the display goes away under an open window (its server ended or the connection broke). It must
+// not return: nothing can be drawn or read any more. Unset, the process ends with status 1.
+extern void (*pm_display_lost)();
 
 // ---- Threads ------------------------------------------------------------------------------------
 // Starts a detached thread running body(arg) with a stack of stack_size bytes. Returns 0, or -1

@@ -1,7 +1,10 @@
 // The GTK 3 window of the window-system layer: opening the display, one GTK window per frame with
 // a drawing area that shows the client's surface, the wait in the GLib main context, and GTK's
 // events turned into window messages.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include "pmwin_gtk.h"
 
 std::atomic<bool> pmw_gtk_wanted{false};
+void (*pm_display_lost)() = nullptr;
 
 namespace {
 
@@ -155,6 +159,13 @@ gboolean timed_out(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// Xlib's word that the connection to the X server is gone; returning would end the process.
+int on_display_lost(Display *) {
+  pmlog("the display was lost");
+  if (pm_display_lost) pm_display_lost();
+  _exit(1);
+}
+
 }  // namespace
 
 // ---- Choosing the backend -----------------------------------------------------------------------
@@ -168,6 +179,9 @@ bool pmw_gtk_select() {
     // The engine sets the locale itself; its numbers must stay in the "C" numeric locale.
     gtk_disable_setlocale();
     gtk_open = gtk_init_check(nullptr, nullptr);
+    // In place of GDK's own handler, which ends the process at once.
+    if (gtk_open.load() && GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+      XSetIOErrorHandler(on_display_lost);
   }
   if (!gtk_open.load()) pmlog("no display could be opened: the window is kept in memory only");
   return gtk_open.load();

@@ -46,14 +46,18 @@ friend_connect() {
   friend_waits_for ' 366 ' || fail "the second client could not join"
 }
 
-# PATTERN [SECONDS]: reads the friend's lines (answering PING) until one matches.
+# PATTERN [SECONDS]: reads the friend's lines (answering PING) until one matches; that line is
+# then in $friend_line.
 friend_waits_for() {
   local line deadline=$((SECONDS + ${2:-15}))
   while [ $SECONDS -lt $deadline ]; do
     IFS= read -r -t 2 line <&3 || continue
     line=${line%$'\r'}
     case $line in PING*) printf 'PONG %s\r\n' "${line#PING }" >&3 ;; esac
-    [[ $line =~ $1 ]] && return 0
+    if [[ $line =~ $1 ]]; then
+      friend_line=$line
+      return 0
+    fi
   done
   return 1
 }
