@@ -8,8 +8,8 @@ e2e_cleanup() {
   local hook
   for hook in "${e2e_cleanup_hooks[@]}"; do $hook; done
   [ -n "$ngircd_pid" ] && kill "$ngircd_pid" 2>/dev/null
-  exec 3>&- 2>/dev/null
-  [ -n "${E2E_KEEP:-}" ] || rm -rf "$dir"
+  exec 3>&-
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept: $dir" >&2; else rm -rf "$dir"; fi
 }
 trap e2e_cleanup EXIT
 fail() {
@@ -19,7 +19,7 @@ fail() {
 }
 listening() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# A free port and a throw-away ngircd with the channel #test.
+# A free port and a throw-away ngircd with the channel #test, taking any number of clients.
 start_ngircd() {
   for _ in $(seq 50); do
     port=$((20000 + RANDOM % 30000))
@@ -29,6 +29,7 @@ start_ngircd() {
     printf '[Global]\nName = irc.e2e.test\nInfo = zelk e2e\nListen = 127.0.0.1\nPorts = %s\n' "$port"
     printf 'PidFile = %s/ngircd.pid\n' "$dir"
     [ "$(id -u)" -eq 0 ] && printf 'ServerUID = 65534\nServerGID = 65534\n'
+    printf '[Limits]\nMaxConnectionsIP = 0\n'
     printf '[Options]\nPAM = no\nIdent = no\nDNS = no\n[Channel]\nName = #test\n'
   } >"$dir/ngircd.conf"
   /usr/sbin/ngircd -n -f "$dir/ngircd.conf" >"$dir/ngircd.out" 2>&1 &
