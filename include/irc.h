@@ -94,11 +94,11 @@ void sig_irc_exit(int sig);  // SIGHUP, SIGTERM: orderly exit
 // SIGSEGV, SIGBUS: the crash notice, then exit; on another thread than the engine's, or while an
 // exit runs, it returns without irc_exit and the fault's default action ends the process.
 void coredump(int sig);
-void cntl_c(int sig);        // SIGINT: the fifth in one pass exits, the second to fourth interrupt
-void child_reap(int sig);    // SIGCHLD
-void nothing(int sig);       // SIGALRM
-void sig_user1(int sig);     // SIGUSR1: closes DCC connections and child processes
-void sig_user2(int sig);     // SIGUSR2: abandons the running script
+void cntl_c(int sig);      // SIGINT: the fifth in one pass exits, the second to fourth interrupt
+void child_reap(int sig);  // SIGCHLD
+void nothing(int sig);     // SIGALRM
+void sig_user1(int sig);   // SIGUSR1: closes DCC connections and child processes
+void sig_user2(int sig);   // SIGUSR2: abandons the running script
 
 // ---- The quit prompt ----------------------------------------------------------------------------
 

@@ -49,8 +49,8 @@ struct FrontEndLife {
   std::mutex lock;
   std::condition_variable changed;
   LoopState state = LoopState::kIdle;
-  pid_t pid = 0;            // the process the loop runs in: a forked child has no front end
-  std::thread::id thread;   // the front-end thread
+  pid_t pid = 0;           // the process the loop runs in: a forked child has no front end
+  std::thread::id thread;  // the front-end thread
 };
 
 // Never destroyed: the exit handlers run while the front-end thread waits on it.

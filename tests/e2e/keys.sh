@@ -18,6 +18,8 @@ printf 'set logfile %s/session.log\nset log on\n' "$dir" >"$dir/.zelkrc"
   </dev/null >"$dir/zelk.out" 2>&1) &
 zelk_pid=$!
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the client did not join"
+# Text typed before the client has seen its own join would have no channel to go to.
+file_waits_for "$dir/session.log" 'has joined channel #test' || fail "the join was not shown"
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vintrel' | head -n 1)
 [ -n "$window" ] || fail "no window appeared"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -50,8 +52,14 @@ rows_become() {
   done
   return 1
 }
-sleep 0.5
+# The newest lines, once the window has stopped changing.
 newest=$(text_rows)
+for _ in $(seq 20); do
+  sleep 0.3
+  now=$(text_rows)
+  [ "$now" = "$newest" ] && break
+  newest=$now
+done
 keys Prior
 rows_become '[ "$now" != "$newest" ]' || fail "Page Up did not page back"
 page_back=$now

@@ -38,6 +38,8 @@ exec 4>typed
 file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
 printf '/join #test\n' >&4
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the second client did not see the join"
+# Text typed before the client has seen its own join would have no channel to go to.
+file_waits_for out.txt 'has joined channel #test' || fail "the join was not shown: $(cat out.txt)"
 printf 'hello from plain mode\n' >&4
 friend_waits_for 'PRIVMSG #test :hello from plain mode' || fail "the line did not reach the channel"
 printf 'PRIVMSG #test :hi tester\r\n' >&3
