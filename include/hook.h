@@ -19,6 +19,12 @@ inline constexpr int kFirstNamedHook = 1000;
 inline constexpr int kNumberOfLists = 1107;
 inline constexpr int kHookNotFound = -1001;  // find_hook's "no such event"
 
+// Named events, by the row of the hook table.
+inline constexpr int kExecHook = kFirstNamedHook + 22;        // EXEC
+inline constexpr int kExecErrorsHook = kFirstNamedHook + 23;  // EXEC_ERRORS
+inline constexpr int kExecExitHook = kFirstNamedHook + 24;    // EXEC_EXIT
+inline constexpr int kSendExecHook = kFirstNamedHook + 70;    // SEND_EXEC
+
 // ---- Raising events -----------------------------------------------------------------------------
 
 // Formats the event's argument text printf-style and runs the event. Returns -1 when nothing ran,

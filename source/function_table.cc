@@ -10,6 +10,7 @@
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "sysfuncs.h"
 #include "xdebug.h"
 
 // clang-format off
@@ -62,7 +63,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CPARSE", nullptr},  // function_cparse
     {"CRYPT", nullptr},  // function_crypt
     {"CTCPCTL", nullptr},  // function_ctcpctl
-    {"CURCMD", nullptr},  // function_curcmd
+    {"CURCMD", function_curcmd},
     {"CURPOS", nullptr},  // function_curpos
     {"CURRCHANS", nullptr},  // function_currchans
     {"DBMCTL", nullptr},  // function_dbmctl
@@ -75,7 +76,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
     {"EOF", nullptr},  // function_eof
     {"EXEC", nullptr},  // function_exec
-    {"EXECCTL", nullptr},  // function_execctl
+    {"EXECCTL", function_execctl},
     {"EXP", nullptr},  // function_exp
     {"FERROR", nullptr},  // function_error
     {"FEXIST", nullptr},  // function_fexist
@@ -101,20 +102,20 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETARRAYS", nullptr},  // function_getarrays
     {"GETCAP", nullptr},  // function_getcap
     {"GETCOMMANDS", function_getcommands},
-    {"GETENV", nullptr},  // function_getenv
+    {"GETENV", function_getenv},
     {"GETFUNCTIONS", function_getfunctions},
-    {"GETGID", nullptr},  // function_getgid
+    {"GETGID", function_getgid},
     {"GETITEM", nullptr},  // function_getitem
-    {"GETLOGIN", nullptr},  // function_getlogin
+    {"GETLOGIN", function_getlogin},
     {"GETMATCHES", nullptr},  // function_getmatches
     {"GETOPT", nullptr},  // function_getopt
-    {"GETPGRP", nullptr},  // function_getpgrp
+    {"GETPGRP", function_getpgrp},
     {"GETRMATCHES", nullptr},  // function_getrmatches
-    {"GETSERIAL", nullptr},  // function_getserial
+    {"GETSERIAL", function_getserial},
     {"GETSET", function_getset},
     {"GETSETS", function_getsets},
     {"GETTMATCH", nullptr},  // function_gettmatch
-    {"GETUID", nullptr},  // function_getuid
+    {"GETUID", function_getuid},
     {"GLOB", nullptr},  // function_glob
     {"GLOBI", nullptr},  // function_globi
     {"HASH_32BIT", nullptr},  // function_hash_32bit
@@ -132,13 +133,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INDEX", nullptr},  // function_index
     {"INDEXTOITEM", nullptr},  // function_indextoitem
     {"INDEXTOWORD", nullptr},  // function_indextoword
-    {"INFO", nullptr},  // function_info
+    {"INFO", function_info},
     {"INPUTCTL", function_inputctl},
     {"INSERT", nullptr},  // function_insert
     {"INSERTW", nullptr},  // function_insertw
     {"IPTOLONG", nullptr},  // function_iptolong
     {"IPTONAME", nullptr},  // function_iptoname
-    {"IRCLIB", nullptr},  // function_irclib
+    {"IRCLIB", function_irclib},
     {"IS8BIT", nullptr},  // function_is8bit
     {"ISALPHA", nullptr},  // function_isalpha
     {"ISAWAY", nullptr},  // function_isaway
@@ -163,7 +164,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"JSON_EXPLODE", nullptr},  // function_json_explode
     {"JSON_IMPLODE", nullptr},  // function_json_implode
     {"KEY", nullptr},  // function_key
-    {"KILLPID", nullptr},  // function_killpid
+    {"KILLPID", function_killpid},
     {"LASTLOG", function_lastlog},
     {"LEFT", nullptr},  // function_left
     {"LEFTPC", nullptr},  // function_leftpc
@@ -172,7 +173,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LEVELWINDOW", nullptr},  // function_levelwindow
     {"LINE", function_line},
     {"LISTARRAY", nullptr},  // function_listarray
-    {"LOADINFO", nullptr},  // function_loadinfo
+    {"LOADINFO", function_loadinfo},
     {"LOG", nullptr},  // function_log
     {"LOG10", nullptr},  // function_log10
     {"LOGCTL", nullptr},  // function_logctl
@@ -203,14 +204,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NUMWORDS", nullptr},  // function_numwords
     {"ONCHANNEL", nullptr},  // function_onchannel
     {"OPEN", nullptr},  // function_open
-    {"OUTPUTINFO", nullptr},  // function_outputinfo
+    {"OUTPUTINFO", function_outputinfo},
     {"PAD", nullptr},  // function_pad
     {"PASS", nullptr},  // function_pass
     {"PATTERN", nullptr},  // function_pattern
-    {"PID", nullptr},  // function_pid
-    {"PLEDGE", nullptr},  // function_pledge
+    {"PID", function_pid},
+    {"PLEDGE", function_pledge},
     {"POP", nullptr},  // function_pop
-    {"PPID", nullptr},  // function_ppid
+    {"PPID", function_ppid},
     {"PREFIX", nullptr},  // function_prefix
     {"PRINTLEN", nullptr},  // function_printlen
     {"PUSH", nullptr},  // function_push
@@ -260,7 +261,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SPLITW", nullptr},  // function_splitw
     {"SRAND", nullptr},  // function_srand
     {"SSL", nullptr},  // function_ssl
-    {"STARTUPFILE", nullptr},  // function_startupfile
+    {"STARTUPFILE", function_startupfile},
     {"STAT", nullptr},  // function_stat
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
@@ -289,17 +290,17 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TOW", nullptr},  // function_tow
     {"TR", nullptr},  // function_translate
     {"TRUNC", nullptr},  // function_truncate
-    {"TTYNAME", nullptr},  // function_ttyname
+    {"TTYNAME", function_ttyname},
     {"TWIDDLE", nullptr},  // function_twiddle
     {"UHC", nullptr},  // function_uhc
     {"UMASK", nullptr},  // function_umask
-    {"UNAME", nullptr},  // function_uname
+    {"UNAME", function_uname},
     {"UNICODE", nullptr},  // function_unicode
     {"UNIQ", nullptr},  // function_uniq
     {"UNLINK", nullptr},  // function_unlink
     {"UNSHIFT", nullptr},  // function_unshift
     {"UNSPLIT", nullptr},  // function_unsplit
-    {"UNVEIL", nullptr},  // function_unveil
+    {"UNVEIL", function_unveil},
     {"USERHOST", nullptr},  // function_userhost
     {"USERMODE", nullptr},  // function_umode
     {"USETITEM", nullptr},  // function_usetitem

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "exec.h"
 #include "output.h"
 #include "runtime_stack.h"
 #include "server.h"
@@ -26,8 +27,10 @@ void waitcmd(const char *, char *args, const char *subargs) {
     unlock_stack_frame();
     if (get_server_sent(from_server)) server_hard_wait(from_server);
     set_server_sent(from_server, 0);
-  } else if (*word == '%' || *word == '=') {
-    // No child processes or DCC chats are kept by this client: there is nothing to wait for.
+  } else if (*word == '%') {
+    wait_for_process(word, rest);
+  } else if (*word == '=') {
+    // No DCC chats are kept by this client: there is nothing to wait for.
   } else {
     yell("Unknown argument to /WAIT");
   }
