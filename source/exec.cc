@@ -454,7 +454,9 @@ void clean_up_processes() {
   if (process_list.empty()) return;
   say("Closing all left over exec's");
   kill_all_processes(SIGTERM);
-  my_sleep(2);
+  // The whole two seconds: a child that ends early interrupts the sleep with its SIGCHLD.
+  struct timeval start = get_time(nullptr);
+  for (double left = 2; left > 0; left = 2 - time_diff(start, get_time(nullptr))) my_sleep(left);
   dead_children_processes = 1;  // do not wait for the SIGCHLD function to run
   get_child_exit(-1);
   kill_all_processes(SIGKILL);

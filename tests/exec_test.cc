@@ -174,9 +174,11 @@ class ExecTest : public testing::Test {
     return refs.substr(blank == std::string::npos ? 1 : blank + 2);
   }
 
-  std::vector<std::string> window_lines() const {
+  std::vector<std::string> window_lines() const { return lines_of(window_); }
+
+  static std::vector<std::string> lines_of(int window) {
     std::vector<std::string> lines;
-    WindowStru *w = get_window_by_refnum_direct(window_);
+    WindowStru *w = get_window_by_refnum_direct(window);
     for (DisplayStru *line = w->top_of_scrollback; line != w->display_ip; line = line->next) {
       char *plain = normalized_string_to_plain_text(line->line);
       lines.emplace_back(plain);
@@ -325,10 +327,10 @@ TEST_F(ExecTest, InputFeedsARunningProcess) {
 
 TEST_F(ExecTest, AFailedWriteIsAFailure) {
   // (The shell keeps a copy of its standard input even after closing it.)
-  type("/exec -direct perl -e \"close STDIN; \\$| = 1; print qq(closed\\n); sleep 5\"");
+  type("/exec -direct perl -e \"close STDIN; $| = 1; print qq(closed\\n); sleep 5\"");
   std::string n = newest();
   EXPECT_TRUE(pump([this] { return !window_lines().empty(); }));
-  new_lines();
+  EXPECT_EQ(new_lines(), (Lines{"closed"}));
   EXPECT_EQ(text_to_process(("%" + n).c_str(), "lost", 1), -1);
   EXPECT_EQ(new_lines(), (Lines{"Was unable to write text lost to process %" + n}));
   EXPECT_EQ(ctl("GET " + n + " LINES_SENT"), "0");
@@ -438,13 +440,7 @@ TEST_F(ExecTest, WindowFlagsAimTheOutput) {
   EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
   EXPECT_EQ(new_lines(),
             (Lines{"Output from process " + n + " (echo elsewhere) now going to window " + user}));
-  WindowStru *w = get_window_by_refnum_direct(other);
-  Lines there;
-  for (DisplayStru *line = w->top_of_scrollback; line != w->display_ip; line = line->next) {
-    char *plain = normalized_string_to_plain_text(line->line);
-    there.emplace_back(plain);
-    new_free(&plain);
-  }
+  Lines there = lines_of(other);
   EXPECT_EQ(there, (Lines{"elsewhere",
                           "Process " + n + " (echo elsewhere) terminated with return code 0"}));
 }
@@ -508,6 +504,24 @@ TEST_F(ExecTest, NoChildIsLeftBehind) {
   type("/exec -direct /nonexistent/program");
   type("/exec -9 %" + sleeper);
   EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  EXPECT_EQ(count_children(), 0);
+}
+
+TEST_F(ExecTest, TheExitRoutineEndsEveryProcess) {
+  type("/exec -name polite -exit {echo gone $*} sleep 30");
+  type(
+      "/exec -name stubborn -exit {echo gone $*} -direct sh -c \"trap '' TERM; echo ready; "
+      "sleep 30\"");
+  EXPECT_TRUE(pump([this] { return !window_lines().empty() && window_lines().back() == "ready"; }));
+  new_lines();
+  clean_up_processes();  // TERM, up to two seconds, then KILL for what is left
+  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  Lines lines = new_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Closing all left over exec's");
+  std::sort(lines.begin() + 1, lines.end());
+  EXPECT_EQ(lines[1], "gone polite 15 0");
+  EXPECT_EQ(lines[2], "gone stubborn 9 0");
   EXPECT_EQ(count_children(), 0);
 }
 
