@@ -182,6 +182,7 @@ char *execctl(char *input) {
   Process *proc = next_process(&input);
   if (!proc) return empty();
   if (strcmp(op, "LAUNCH") == 0) {
+    ProcessContext context(proc, false);
     if (proc->pid == -1) start_process(proc);
     return empty();
   }
@@ -198,6 +199,7 @@ char *execctl(char *input) {
     if (!sigword) return empty();
     int sig = is_number(sigword) ? atoi(sigword) : get_signal_by_name(sigword);
     if (sig < 1 || sig > 63) return result("0");
+    ProcessContext context(proc, false);
     kill_process(proc, sig);
     return result("1");
   }

@@ -22,6 +22,7 @@
 #include "display_line.h"
 #include "display_list.h"
 #include "dstring.h"
+#include "functions.h"
 #include "hook.h"
 #include "irc.h"
 #include "irc_peer.h"
@@ -89,6 +90,7 @@ class ExecTest : public testing::Test {
     static bool once = false;
     if (!once) {
       init_commands();
+      init_functions();
       init_signal_names();
       irc_peer_init_engine();
       init_signals();
@@ -494,6 +496,17 @@ TEST_F(ExecTest, ExecctlReadsAndChangesTheRecords) {
   EXPECT_EQ(ctl("SET " + n + " COMMANDS other"), "0");  // refused once launched
   EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
   EXPECT_EQ(new_lines()[0], "seen from ctl");
+}
+
+TEST_F(ExecTest, ScriptsReachTheRecordsThroughExecctl) {
+  run("/exec -name lc -line {echo $execctl(GET $execctl(REFNUM %lc) LINES_RECVD) $*} "
+      "printf 'a\\nb\\n'");
+  Lines lines = new_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.begin() + 1, lines.begin() + 3), (Lines{"1 a", "2 b"}));
+
+  type("/eval echo serial $getserial(HOOK + 5) pid $pid() info $info(v)");
+  EXPECT_EQ(new_lines(), (Lines{"serial 5 pid " + std::to_string(getpid()) + " info zelk5 3 0 3"}));
 }
 
 TEST_F(ExecTest, NoChildIsLeftBehind) {
