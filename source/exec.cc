@@ -180,11 +180,11 @@ void do_exec(int fd) {
     Process *proc = slot.get();
     if (!proc) continue;
     if (proc->p_stdout == fd) {
-      handle_filedesc(proc, &proc->p_stdout, kExecHook, proc->stdoutc);
+      handle_filedesc(proc, &proc->p_stdout, kHookExec, proc->stdoutc);
       break;
     }
     if (proc->p_stderr == fd) {
-      handle_filedesc(proc, &proc->p_stderr, kExecErrorsHook, proc->stderrc);
+      handle_filedesc(proc, &proc->p_stderr, kHookExecErrors, proc->stderrc);
       break;
     }
   }
@@ -219,7 +219,7 @@ void announce_exit(Process *proc) {
     call_lambda_command("EXEC", exit_command.c_str(), exit_text.c_str());
     return;
   }
-  if (!do_hook(kExecExitHook, "%s", exit_text.c_str())) return;
+  if (!do_hook(kHookExecExit, "%s", exit_text.c_str())) return;
   if (!get_int_var(NOTIFY_ON_TERMINATION_VAR)) return;
   const char *commands = proc->commands.c_str();
   if (proc->termsig > 0 && proc->termsig < 64)
@@ -496,7 +496,7 @@ int text_to_process(const char *target, const char *text, int show) {
   proc->lines_sent++;
   if (show) {
     std::string name = process_name(proc);
-    if (do_hook(kSendExecHook, "%s %d %s", name.c_str(), proc->refnum, text)) put_it("%s", text);
+    if (do_hook(kHookSendExec, "%s %d %s", name.c_str(), proc->refnum, text)) put_it("%s", text);
   }
   return 0;
 }

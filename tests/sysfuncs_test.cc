@@ -191,7 +191,7 @@ TEST_F(SysfuncsTest, GetserialFindsAFreeHookSerial) {
   flush_on_hooks();
   EXPECT_EQ(call(function_getserial, "HOOK + 10"), "10");
   EXPECT_EQ(call(function_getserial, "hook - 0"), "-1");
-  add_hook(kExecHook, "*", nullptr, "echo", 3, 0, 10, 0);
+  add_hook(kHookExec, "*", nullptr, "echo", 3, 0, 10, 0);
   EXPECT_EQ(call(function_getserial, "HOOK + 10"), "11");
   EXPECT_EQ(call(function_getserial, "HOOK - 10"), "9");
   flush_on_hooks();
