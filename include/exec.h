@@ -42,6 +42,10 @@ void add_process_wait(const char *target, const char *cmd);
 // 1 when desc (%N or %name) names a process, else 0.
 int is_valid_process(const char *desc);
 
+// The signal a word names for EXEC, $execctl() and $killpid(): a number from 1 to 63, or the name
+// of one of those signals (any case). -1 for anything else.
+int signal_word_number(const char *word);
+
 // WAIT %proc [[-cmd] commands]: with commands queues them as add_process_wait does; without, runs
 // passes of the main loop until the process is gone. Nothing for a process that does not exist.
 // Requires: the caller's stack frame may be locked (runtime_stack.h).

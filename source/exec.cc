@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "alloc.h"
+#include "compare.h"
 #include "exec_process.h"
 #include "files.h"
 #include "hook.h"
@@ -287,6 +289,11 @@ int get_process_refnum(const char *desc) {
 
 int is_valid_process(const char *desc) {
   return get_process_refnum(desc) != 0;
+}
+
+int signal_word_number(const char *word) {
+  int sig = is_number(word) ? atoi(word) : get_signal_by_name(word);
+  return sig >= 1 && sig <= 63 ? sig : -1;
 }
 
 int is_logical_unique(const char *name) {

@@ -136,18 +136,8 @@ void flag_limit(const FlagCall &call) {
 
 void flag_nolaunch(const FlagCall &) {}
 
-// A signal number 1..63 or a signal name; -1 for anything else.
-int signal_of(const char *word) {
-  if (is_number(word)) {
-    int sig = atoi(word);
-    return sig >= 1 && sig <= 63 ? sig : -1;
-  }
-  int sig = get_signal_by_name(word);
-  return sig >= 1 && sig <= 63 ? sig : -1;
-}
-
 void flag_signal(const FlagCall &call) {
-  int sig = signal_of(call.argument);
+  int sig = signal_word_number(call.argument);
   if (sig < 0) {
     say("No such signal: %s", call.argument);
     return;

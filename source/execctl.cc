@@ -6,29 +6,19 @@
 #include <string>
 
 #include "compare.h"
-#include "dstring.h"
 #include "exec.h"
 #include "exec_process.h"
-#include "signal_names.h"
-#include "words.h"
+#include "function_args.h"
 
 namespace {
 
 char *result(const std::string &text) {
-  return malloc_strcdup(1, text.c_str());
-}
-
-char *empty() {
-  return malloc_strcdup(1, "");
-}
-
-char *next_word(char **input) {
-  return universal_next_arg_count(*input, input, 1, 1, 1, "\"");
+  return func_result(text.c_str());
 }
 
 // The process named by the next word, a refnum; null when missing or unknown.
 Process *next_process(char **input) {
-  char *word = next_word(input);
+  char *word = next_func_qword(input);
   if (!word || !is_number(word)) return nullptr;
   return get_process(atoi(word));
 }
@@ -82,7 +72,7 @@ std::string get_field(const Process &proc, const char *field) {
 
 // A number field of SET: the next word, when it is a number of at least `least`.
 bool set_number(char **input, int least, int *field) {
-  char *word = next_word(input);
+  char *word = next_func_qword(input);
   if (!word || !is_number(word) || atoi(word) < least) return false;
   *field = atoi(word);
   return true;
@@ -106,7 +96,7 @@ std::string set_field(Process *proc, const char *field, char *input) {
     }
   }
   if (strcasecmp(field, "LOGICAL") == 0) {
-    char *name = next_word(&input);
+    char *name = next_func_qword(&input);
     if (!name || !*name || !is_logical_unique(name)) return "0";
     set_process_logical(proc, name);
     return "1";
@@ -117,19 +107,19 @@ std::string set_field(Process *proc, const char *field, char *input) {
     return "1";
   }
   if (strcasecmp(field, "DIRECT") == 0) {
-    char *word = next_word(&input);
+    char *word = next_func_qword(&input);
     if (launched || !word || (strcmp(word, "0") != 0 && strcmp(word, "1") != 0)) return "0";
     proc->direct = *word - '0';
     return "1";
   }
   if (strcasecmp(field, "REDIRECT") == 0) {
-    char *word = next_word(&input);
+    char *word = next_func_qword(&input);
     if (!word || (strcmp(word, "PRIVMSG") != 0 && strcmp(word, "NOTICE") != 0)) return "0";
     proc->redirect = word;
     return "1";
   }
   if (strcasecmp(field, "WHO") == 0) {
-    char *word = next_word(&input);
+    char *word = next_func_qword(&input);
     if (!word || !*word) return "0";
     proc->who = word;
     return "1";
@@ -157,13 +147,13 @@ const char *find_operation(const char *word) {
 }  // namespace
 
 char *execctl(char *input) {
-  char *word = input ? next_word(&input) : nullptr;
+  char *word = input ? next_func_qword(&input) : nullptr;
   const char *op = word && *word ? find_operation(word) : nullptr;
-  if (!op) return empty();
+  if (!op) return func_empty();
 
   if (strcmp(op, "REFNUM") == 0) {
-    char *desc = next_word(&input);
-    return desc ? result(std::to_string(get_process_refnum(desc))) : empty();
+    char *desc = next_func_qword(&input);
+    return desc ? result(std::to_string(get_process_refnum(desc))) : func_empty();
   }
   if (strcmp(op, "REFNUMS") == 0) {
     std::string all;
@@ -175,36 +165,36 @@ char *execctl(char *input) {
     return result(all);
   }
   if (strcmp(op, "NEW") == 0) {
-    if (!input || !*input) return empty();
+    if (!input || !*input) return func_empty();
     return result(std::to_string(new_process(input)->refnum));
   }
 
   Process *proc = next_process(&input);
-  if (!proc) return empty();
+  if (!proc) return func_empty();
   if (strcmp(op, "LAUNCH") == 0) {
     ProcessContext context(proc, false);
     if (proc->pid == -1) start_process(proc);
-    return empty();
+    return func_empty();
   }
   if (strcmp(op, "CLOSEIN") == 0) {
     close_process_input(proc);
-    return empty();
+    return func_empty();
   }
   if (strcmp(op, "CLOSEOUT") == 0) {
     close_process_output(proc);
-    return empty();
+    return func_empty();
   }
   if (strcmp(op, "SIGNAL") == 0) {
-    char *sigword = next_word(&input);
-    if (!sigword) return empty();
-    int sig = is_number(sigword) ? atoi(sigword) : get_signal_by_name(sigword);
-    if (sig < 1 || sig > 63) return result("0");
+    char *sigword = next_func_qword(&input);
+    if (!sigword) return func_empty();
+    int sig = signal_word_number(sigword);
+    if (sig < 0) return func_result("0");
     ProcessContext context(proc, false);
     kill_process(proc, sig);
     return result("1");
   }
-  char *field = next_word(&input);
-  if (!field) return empty();
+  char *field = next_func_qword(&input);
+  if (!field) return func_empty();
   if (strcmp(op, "GET") == 0) return result(get_field(*proc, field));
   return result(set_field(proc, field, input));
 }

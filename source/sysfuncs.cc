@@ -6,41 +6,29 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cinttypes>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "alloc.h"
 #include "build_info.h"
-#include "compare.h"
-#include "dstring.h"
 #include "exec.h"
+#include "function_args.h"
 #include "functions.h"
 #include "hook.h"
 #include "irc.h"
 #include "levels.h"
 #include "load.h"
 #include "output_context.h"
-#include "signal_names.h"
 #include "statement.h"
 #include "vars.h"
 #include "version.h"
-#include "words.h"
 
 namespace {
 
 char *result(const std::string &text) {
-  return malloc_strcdup(1, text.c_str());
-}
-
-char *number(long long value) {
-  return result(std::to_string(value));
-}
-
-// The next word of the function conventions (double quotes group it only while XDEBUG DWORD is on).
-char *next_word(char **input) {
-  return universal_next_arg_count(*input, input, 1, 3, -1, "\"");
+  return func_result(text.c_str());
 }
 
 // A JSON string with its quotes, backslashes and control bytes escaped.
@@ -93,22 +81,16 @@ const InfoKey kInfoKeys[] = {
     {"Z", 1, build_texts_json},
 };
 
-// A signal number 1..63, or the number of a signal name (any case); -1 for anything else.
-int signal_word(const char *word) {
-  int sig = is_number(word) ? atoi(word) : get_signal_by_name(word);
-  return sig >= 1 && sig <= 63 ? sig : -1;
-}
-
 }  // namespace
 
 char *function_info(char *input) {
-  char *word = next_word(&input);
-  if (!word || !*word) return result("");
+  char *word = next_func_word(&input);
+  if (!word || !*word) return func_empty();
   size_t len = strlen(word);
   for (const InfoKey &row : kInfoKeys)
     if (len >= row.length && strncasecmp(word, row.key, row.length) == 0)
       return result(row.value());
-  return result("");
+  return func_empty();
 }
 
 char *function_uname(char *input) {
@@ -154,29 +136,29 @@ char *function_uname(char *input) {
 }
 
 char *function_getenv(char *input) {
-  char *name = next_word(&input);
+  char *name = next_func_word(&input);
   const char *value = name && *name ? getenv(name) : nullptr;
   return result(value ? value : "");
 }
 
 char *function_pid(char *) {
-  return number(getpid());
+  return func_integer(getpid());
 }
 
 char *function_ppid(char *) {
-  return number(getppid());
+  return func_integer(getppid());
 }
 
 char *function_getuid(char *) {
-  return number(getuid());
+  return func_integer(getuid());
 }
 
 char *function_getgid(char *) {
-  return number(getgid());
+  return func_integer(getgid());
 }
 
 char *function_getpgrp(char *) {
-  return number(getpgrp());
+  return func_integer(getpgrp());
 }
 
 char *function_getlogin(char *) {
@@ -190,16 +172,16 @@ char *function_ttyname(char *) {
 }
 
 char *function_killpid(char *input) {
-  char *word = next_word(&input);
-  int sig = word ? signal_word(word) : -1;
-  if (sig < 0) return result("");
+  char *word = next_func_word(&input);
+  int sig = word ? signal_word_number(word) : -1;
+  if (sig < 0) return func_empty();
   int sent = 0;
-  while ((word = next_word(&input)) != nullptr) {
+  while ((word = next_func_word(&input)) != nullptr) {
     // 0 and negative numbers would reach a whole process group, -1 every process we may signal.
     long pid = strtol(word, nullptr, 10);
     if (pid > 0 && kill(static_cast<pid_t>(pid), sig) == 0) sent++;
   }
-  return number(sent);
+  return func_integer(sent);
 }
 
 char *function_execctl(char *input) {
@@ -233,19 +215,18 @@ char *function_outputinfo(char *) {
 }
 
 char *function_getserial(char *input) {
-  char *kind = next_word(&input);
-  char *direction = next_word(&input);
-  if (!kind || strcasecmp(kind, "HOOK") != 0 || !direction) return result("");
+  char *kind = next_func_word(&input);
+  char *direction = next_func_word(&input);
+  if (!kind || strcasecmp(kind, "HOOK") != 0 || !direction) return func_empty();
   int dir = strcmp(direction, "+") == 0 ? 1 : strcmp(direction, "-") == 0 ? -1 : 0;
-  if (!dir) return result("");
-  char *start = next_word(&input);
-  intmax_t from = start ? strtoimax(start, nullptr, 0) : 0;
-  return number(hook_find_free_serial(dir, static_cast<int>(from), kHookNotFound));
+  if (!dir) return func_empty();
+  intmax_t from = next_func_integer(&input);
+  return func_integer(hook_find_free_serial(dir, static_cast<int>(from), kHookNotFound));
 }
 
 char *function_pledge(char *input) {
   while (input && (*input == ' ' || *input == '\t')) input++;
-  if (!input || *input != '{') return result("");
+  if (!input || *input != '{') return func_empty();
   char *promises = nullptr, *execpromises = nullptr;
   int test = 0;
   kwargs keys[] = {{"promises", kKwargString, &promises, 0},
@@ -261,7 +242,7 @@ char *function_pledge(char *input) {
 char *function_unveil(char *input) {
   while (input && (*input == ' ' || *input == '\t')) input++;
   // The two-word form (path, permissions) has no test flag, and nothing is restricted.
-  if (!input || *input != '{') return result("");
+  if (!input || *input != '{') return func_empty();
   char *path = nullptr, *permissions = nullptr;
   int test = 0, close = 0;
   kwargs keys[] = {{"path", kKwargString, &path, 0},

@@ -69,6 +69,8 @@ TEST_F(SysfuncsTest, InfoKeys) {
     SCOPED_TRACE(c.word);
     EXPECT_EQ(call(function_info, c.word), c.result);
   }
+  // Written when the build was configured.
+  EXPECT_EQ(std::string(compile_info).rfind("Compiled by ", 0), 0u) << compile_info;
   set_var_value(OLD_MATH_PARSER_VAR, "ON", 0);
   EXPECT_EQ(call(function_info, "M"), "0");
   set_var_value(OLD_MATH_PARSER_VAR, "OFF", 0);
