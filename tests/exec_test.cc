@@ -22,6 +22,7 @@
 #include "display_line.h"
 #include "display_list.h"
 #include "dstring.h"
+#include "files.h"
 #include "functions.h"
 #include "hook.h"
 #include "irc.h"
@@ -33,6 +34,7 @@
 #include "pm_test_window.h"
 #include "screen.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "server_session.h"
 #include "signal_names.h"
 #include "signals.h"
@@ -141,11 +143,9 @@ class ExecTest : public testing::Test {
     delete_all_windows();
     dead = 0;
     dumb_mode = saved_dumb_mode_;
-    get_server(server_)->des = -1;
+    reset_test_servers(pair_[0]);
     close(pair_[0]);
     close(pair_[1]);
-    destroy_server_list();
-    from_server = primary_server = -2;
     set_var_value(SHELL_LIMIT_VAR, "0", 0);
     set_var_value(BANNER_VAR, saved_banner_.empty() ? nullptr : saved_banner_.c_str(), 0);
   }
@@ -516,7 +516,13 @@ TEST_F(ExecTest, NoChildIsLeftBehind) {
   type("/exec sh -c 'exit 1'");
   type("/exec -direct /nonexistent/program");
   type("/exec -9 %" + sleeper);
-  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  // The file functions' process handles keep no record of their child: the loop reaps it too.
+  char program[] = "true";
+  char *args[] = {program, nullptr};
+  FILE **streams = open_exec(program, args);
+  ASSERT_NE(streams, nullptr);
+  for (int i = 0; i < 3; i++) fclose(streams[i]);
+  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty() && count_children() == 0; }));
   EXPECT_EQ(count_children(), 0);
 }
 
