@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "alloc.h"
@@ -17,6 +18,7 @@
 #include "hook.h"
 #include "levels.h"
 #include "output_context.h"
+#include "script_test.h"
 #include "signal_names.h"
 #include "vars.h"
 #include "version.h"
@@ -222,6 +224,22 @@ TEST_F(SysfuncsTest, PledgeAndUnveilRestrictNothing) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(call(c.function, c.input), c.result);
   }
+}
+
+// Through the interpreter: what a loaded script and a running command see.
+class SysfuncsScriptTest : public ScriptTest {};
+
+TEST_F(SysfuncsScriptTest, LoadinfoAndCurcmdSeeTheScript) {
+  std::string dir = testing::TempDir();
+  std::string path = dir + "sysfuncs_loadinfo.zs";
+  std::ofstream(path) << "echo first\neval echo $loadinfo()\n";
+  set_var_value(LOAD_PATH_VAR, dir.c_str(), 0);
+  std::vector<std::string> lines = run("load sysfuncs_loadinfo.zs");
+  set_var_value(LOAD_PATH_VAR, nullptr, 0);
+  unlink(path.c_str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "2 " + path + " std "}));
+  EXPECT_EQ(run("echo $loadinfo()"), (std::vector<std::string>{"-1   "}));
+  EXPECT_EQ(run("^alias sfcmd {echo $curcmd()};sfcmd"), (std::vector<std::string>{"SFCMD"}));
 }
 
 }  // namespace
