@@ -11,6 +11,7 @@
 #ifndef ZELK_FILES_H
 #define ZELK_FILES_H
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -49,6 +50,10 @@ int file_exists(const char *name);
 int64_t file_size(const char *name);
 // 1 when the expanded, absolute name is a directory, else 0.
 int isdir(const char *name);
+
+// 1 when the entry read from directory is a directory: from the entry's type when it says
+// directory or regular file, else by examining directory/name (0 when that fails).
+int isdir2(const char *directory, const struct dirent *entry);
 
 // ---- Opening script files -----------------------------------------------------------------------
 

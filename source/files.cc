@@ -172,6 +172,15 @@ int isdir(const char *name) {
   return examine(name, &sb) && S_ISDIR(sb.st_mode) ? 1 : 0;
 }
 
+int isdir2(const char *directory, const struct dirent *entry) {
+  if (entry->d_type == DT_DIR) return 1;
+  if (entry->d_type == DT_REG) return 0;
+  // The whole path, however long: a cut one would examine some other file.
+  std::string path = std::string(directory) + "/" + entry->d_name;
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) ? 1 : 0;
+}
+
 // ---- Opening script files -----------------------------------------------------------------------
 
 zelk_loadfile *uzfopen(char **name, const char *path, int do_error, struct stat *statbuf) {
