@@ -3,8 +3,12 @@
 #include "function_table.h"
 
 #include "ctlfuncs.h"
+#include "dbhandle.h"
+#include "func_files.h"
+#include "func_filesystem.h"
 #include "func_json.h"
 #include "func_math.h"
+#include "func_network.h"
 #include "func_regex.h"
 #include "func_time.h"
 #include "functions.h"
@@ -50,14 +54,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CHANUSERS", nullptr},  // function_onchannel
     {"CHANWIN", nullptr},  // function_winchan
     {"CHECK_CODE", function_check_code},
-    {"CHMOD", nullptr},  // function_chmod
+    {"CHMOD", function_chmod},
     {"CHNGW", nullptr},  // function_chngw
     {"CHOP", nullptr},  // function_chop
     {"CHOPS", nullptr},  // function_chops
     {"CHR", nullptr},  // function_chr
     {"CHRQ", nullptr},  // function_chrq
     {"CIPHER", nullptr},  // function_cipher
-    {"CLOSE", nullptr},  // function_close
+    {"CLOSE", function_close},
     {"COFILTER", nullptr},  // function_cofilter
     {"COMMON", nullptr},  // function_common
     {"CONVERT", nullptr},  // function_convert
@@ -74,7 +78,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CURCMD", function_curcmd},
     {"CURPOS", nullptr},  // function_curpos
     {"CURRCHANS", nullptr},  // function_currchans
-    {"DBMCTL", nullptr},  // function_dbmctl
+    {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
@@ -82,12 +86,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DIFF", nullptr},  // function_diff
     {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
-    {"EOF", nullptr},  // function_eof
-    {"EXEC", nullptr},  // function_exec
+    {"EOF", function_eof},
+    {"EXEC", function_exec},
     {"EXECCTL", function_execctl},
     {"EXP", function_exp},
-    {"FERROR", nullptr},  // function_error
-    {"FEXIST", nullptr},  // function_fexist
+    {"FERROR", function_error},
+    {"FEXIST", function_fexist},
     {"FILTER", nullptr},  // function_filter
     {"FINDITEM", function_finditem},
     {"FINDITEMS", function_finditems},
@@ -97,14 +101,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FIX_WIDTH", nullptr},  // function_fix_width
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
-    {"FREWIND", nullptr},  // function_rewind
+    {"FREWIND", function_rewind},
     {"FROMW", nullptr},  // function_fromw
-    {"FSEEK", nullptr},  // function_seek
-    {"FSIZE", nullptr},  // function_fsize
-    {"FSKIP", nullptr},  // function_skip
-    {"FTELL", nullptr},  // function_tell
-    {"FTIME", nullptr},  // function_ftime
-    {"FTRUNCATE", nullptr},  // function_ftruncate
+    {"FSEEK", function_seek},
+    {"FSIZE", function_fsize},
+    {"FSKIP", function_skip},
+    {"FTELL", function_tell},
+    {"FTIME", function_ftime},
+    {"FTRUNCATE", function_ftruncate},
     {"FUNCTIONCALL", function_functioncall},
     {"GEOM", nullptr},  // function_geom
     {"GETARRAYS", function_getarrays},
@@ -124,8 +128,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETSETS", function_getsets},
     {"GETTMATCH", function_gettmatch},
     {"GETUID", function_getuid},
-    {"GLOB", nullptr},  // function_glob
-    {"GLOBI", nullptr},  // function_globi
+    {"GLOB", function_glob},
+    {"GLOBI", function_globi},
     {"HASH_32BIT", nullptr},  // function_hash_32bit
     {"HEX", nullptr},  // function_hex
     {"HOOKCTL", hookctl},
@@ -145,8 +149,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INPUTCTL", function_inputctl},
     {"INSERT", nullptr},  // function_insert
     {"INSERTW", nullptr},  // function_insertw
-    {"IPTOLONG", nullptr},  // function_iptolong
-    {"IPTONAME", nullptr},  // function_iptoname
+    {"IPTOLONG", function_iptolong},
+    {"IPTONAME", function_iptoname},
     {"IRCLIB", function_irclib},
     {"IS8BIT", nullptr},  // function_is8bit
     {"ISALPHA", nullptr},  // function_isalpha
@@ -159,7 +163,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ISDIGIT", nullptr},  // function_isdigit
     {"ISDISPLAYING", nullptr},  // function_isdisplaying
     {"ISENCRYPTED", nullptr},  // function_isencrypted
-    {"ISFILEVALID", nullptr},  // function_isfilevalid
+    {"ISFILEVALID", function_isfilevalid},
     {"ISHALFOP", nullptr},  // function_ishalfop
     {"ISNUMBER", nullptr},  // function_isnumber
     {"ISUTF8", nullptr},  // function_isutf8
@@ -185,7 +189,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOG", function_log},
     {"LOG10", function_log10},
     {"LOGCTL", nullptr},  // function_logctl
-    {"LONGTOIP", nullptr},  // function_longtoip
+    {"LONGTOIP", function_longtoip},
     {"MASK", nullptr},  // function_mask
     {"MATCH", nullptr},  // function_match
     {"MATCHITEM", function_matchitem},
@@ -193,12 +197,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"METRIC_TIME", function_metric_time},
     {"MID", nullptr},  // function_mid
     {"MIDW", nullptr},  // function_midw
-    {"MKDIR", nullptr},  // function_mkdir
+    {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
     {"MSAR", nullptr},  // function_msar
     {"MYCHANNELS", nullptr},  // function_channels
     {"MYSERVERS", nullptr},  // function_servers
-    {"NAMETOIP", nullptr},  // function_nametoip
+    {"NAMETOIP", function_nametoip},
     {"NOCHOPS", nullptr},  // function_nochops
     {"NOHIGHLIGHT", nullptr},  // function_nohighlight
     {"NOTIFY", nullptr},  // function_notify
@@ -211,7 +215,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NUMSORT", nullptr},  // function_numsort
     {"NUMWORDS", nullptr},  // function_numwords
     {"ONCHANNEL", nullptr},  // function_onchannel
-    {"OPEN", nullptr},  // function_open
+    {"OPEN", function_open},
     {"OUTPUTINFO", function_outputinfo},
     {"PAD", nullptr},  // function_pad
     {"PASS", nullptr},  // function_pass
@@ -227,8 +231,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"QWORD", nullptr},  // function_qword
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
-    {"READ", nullptr},  // function_read
-    {"REALPATH", nullptr},  // function_realpath
+    {"READ", function_read},
+    {"REALPATH", function_realpath},
     {"REGCOMP", function_regcomp},
     {"REGCOMP_CS", function_regcomp_cs},
     {"REGERROR", function_regerror},
@@ -237,7 +241,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REGMATCHES", function_regmatches},
     {"REMW", nullptr},  // function_remw
     {"REMWS", nullptr},  // function_remws
-    {"RENAME", nullptr},  // function_rename
+    {"RENAME", function_rename},
     {"REPEAT", nullptr},  // function_repeat
     {"REST", nullptr},  // function_rest
     {"RESTW", nullptr},  // function_restw
@@ -250,7 +254,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RINDEX", nullptr},  // function_rindex
     {"RMATCH", nullptr},  // function_rmatch
     {"RMATCHITEM", function_rmatchitem},
-    {"RMDIR", nullptr},  // function_rmdir
+    {"RMDIR", function_rmdir},
     {"RPATTERN", nullptr},  // function_rpattern
     {"RSUBSTR", nullptr},  // function_rsubstr
     {"SAR", nullptr},  // function_sar
@@ -268,9 +272,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SPLIT", nullptr},  // function_split
     {"SPLITW", nullptr},  // function_splitw
     {"SRAND", function_srand},
-    {"SSL", nullptr},  // function_ssl
+    {"SSL", function_ssl},
     {"STARTUPFILE", function_startupfile},
-    {"STAT", nullptr},  // function_stat
+    {"STAT", function_stat},
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
@@ -301,11 +305,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TTYNAME", function_ttyname},
     {"TWIDDLE", nullptr},  // function_twiddle
     {"UHC", nullptr},  // function_uhc
-    {"UMASK", nullptr},  // function_umask
+    {"UMASK", function_umask},
     {"UNAME", function_uname},
     {"UNICODE", nullptr},  // function_unicode
     {"UNIQ", nullptr},  // function_uniq
-    {"UNLINK", nullptr},  // function_unlink
+    {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
     {"UNVEIL", function_unveil},
@@ -315,13 +319,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UTIME", function_utime},
     {"UUID4", nullptr},  // function_uuid4
     {"VERSION", nullptr},  // function_server_version
-    {"WHICH", nullptr},  // function_which
+    {"WHICH", function_which},
     {"WINCHAN", nullptr},  // function_winchan
     {"WINDOWCTL", nullptr},  // function_windowctl
     {"WORD", nullptr},  // function_word
     {"WORDTOINDEX", nullptr},  // function_wordtoindex
-    {"WRITE", nullptr},  // function_write
-    {"WRITEB", nullptr},  // function_writeb
+    {"WRITE", function_write},
+    {"WRITEB", function_writeb},
     {"XDEBUG", function_xdebug},
     {"XFORM", nullptr},  // function_xform
     {"YN", function_yn},
