@@ -22,7 +22,6 @@
 #include "display_line.h"
 #include "display_list.h"
 #include "dstring.h"
-#include "files.h"
 #include "functions.h"
 #include "hook.h"
 #include "irc.h"
@@ -517,11 +516,11 @@ TEST_F(ExecTest, NoChildIsLeftBehind) {
   type("/exec -direct /nonexistent/program");
   type("/exec -9 %" + sleeper);
   // The file functions' process handles keep no record of their child: the loop reaps it too.
-  char program[] = "true";
-  char *args[] = {program, nullptr};
-  FILE **streams = open_exec(program, args);
-  ASSERT_NE(streams, nullptr);
-  for (int i = 0; i < 3; i++) fclose(streams[i]);
+  type("/eval echo $exec(true)");
+  std::istringstream refnums(window_lines().back());
+  int handles = 0;
+  for (std::string refnum; refnums >> refnum; handles++) type("/eval @close(" + refnum + ")");
+  EXPECT_EQ(handles, 3);
   EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty() && count_children() == 0; }));
   EXPECT_EQ(count_children(), 0);
 }
