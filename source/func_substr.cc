@@ -114,10 +114,12 @@ char *function_insert(char *input) {
   if (!word) return func_empty();
   const char *text = input;
   const char *at = text;
+  // Before character n means after any stray bytes that precede it.
   for (intmax_t i = 0; i < position && *at; i++) {
     int offset = 0;
-    if (!next_code_point2(at, &offset, 1)) break;
+    next_code_point2(at, &offset, 1);
     at += offset;
+    while (*at && next_code_point2(at, &offset, 0) == -1) at++;
   }
   std::string result(text, at);
   result += word;
