@@ -8,6 +8,7 @@
 
 #include "alloc.h"
 #include "script_functions.h"
+#include "transform.h"
 
 // One call and its exact result.
 struct StringCase {
@@ -17,6 +18,11 @@ struct StringCase {
 
 class StringFunctions : public ScriptFunctions {
  protected:
+  void SetUp() override {
+    ScriptFunctions::SetUp();
+    init_transforms();
+  }
+
   // The value of text once $-expanded, e.g. result("$left(2 abc)") gives "ab".
   static std::string result(const std::string &text) {
     run("ASSIGN RESULT [" + text + "]");
