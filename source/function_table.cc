@@ -3,13 +3,17 @@
 #include "function_table.h"
 
 #include "ctlfuncs.h"
+#include "dbhandle.h"
 #include "func_bases.h"
 #include "func_charcodes.h"
 #include "func_cparse.h"
+#include "func_files.h"
+#include "func_filesystem.h"
 #include "func_hashes.h"
 #include "func_joinstr.h"
 #include "func_json.h"
 #include "func_math.h"
+#include "func_network.h"
 #include "func_regex.h"
 #include "func_rgb.h"
 #include "func_sar.h"
@@ -61,14 +65,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CHANUSERS", nullptr},  // function_onchannel
     {"CHANWIN", nullptr},  // function_winchan
     {"CHECK_CODE", function_check_code},
-    {"CHMOD", nullptr},  // function_chmod
+    {"CHMOD", function_chmod},
     {"CHNGW", nullptr},  // function_chngw
     {"CHOP", function_chop},
     {"CHOPS", nullptr},  // function_chops
     {"CHR", function_chr},
     {"CHRQ", function_chrq},
     {"CIPHER", nullptr},  // function_cipher
-    {"CLOSE", nullptr},  // function_close
+    {"CLOSE", function_close},
     {"COFILTER", nullptr},  // function_cofilter
     {"COMMON", nullptr},  // function_common
     {"CONVERT", function_convert},
@@ -85,7 +89,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CURCMD", nullptr},  // function_curcmd
     {"CURPOS", function_curpos},
     {"CURRCHANS", nullptr},  // function_currchans
-    {"DBMCTL", nullptr},  // function_dbmctl
+    {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
@@ -93,12 +97,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DIFF", nullptr},  // function_diff
     {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
-    {"EOF", nullptr},  // function_eof
-    {"EXEC", nullptr},  // function_exec
+    {"EOF", function_eof},
+    {"EXEC", function_exec},
     {"EXECCTL", nullptr},  // function_execctl
     {"EXP", function_exp},
-    {"FERROR", nullptr},  // function_error
-    {"FEXIST", nullptr},  // function_fexist
+    {"FERROR", function_error},
+    {"FEXIST", function_fexist},
     {"FILTER", nullptr},  // function_filter
     {"FINDITEM", function_finditem},
     {"FINDITEMS", function_finditems},
@@ -108,14 +112,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FIX_WIDTH", function_fix_width},
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
-    {"FREWIND", nullptr},  // function_rewind
+    {"FREWIND", function_rewind},
     {"FROMW", nullptr},  // function_fromw
-    {"FSEEK", nullptr},  // function_seek
-    {"FSIZE", nullptr},  // function_fsize
-    {"FSKIP", nullptr},  // function_skip
-    {"FTELL", nullptr},  // function_tell
-    {"FTIME", nullptr},  // function_ftime
-    {"FTRUNCATE", nullptr},  // function_ftruncate
+    {"FSEEK", function_seek},
+    {"FSIZE", function_fsize},
+    {"FSKIP", function_skip},
+    {"FTELL", function_tell},
+    {"FTIME", function_ftime},
+    {"FTRUNCATE", function_ftruncate},
     {"FUNCTIONCALL", function_functioncall},
     {"GEOM", nullptr},  // function_geom
     {"GETARRAYS", function_getarrays},
@@ -135,8 +139,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETSETS", function_getsets},
     {"GETTMATCH", function_gettmatch},
     {"GETUID", nullptr},  // function_getuid
-    {"GLOB", nullptr},  // function_glob
-    {"GLOBI", nullptr},  // function_globi
+    {"GLOB", function_glob},
+    {"GLOBI", function_globi},
     {"HASH_32BIT", function_hash_32bit},
     {"HEX", function_hex},
     {"HOOKCTL", hookctl},
@@ -156,8 +160,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INPUTCTL", function_inputctl},
     {"INSERT", function_insert},
     {"INSERTW", nullptr},  // function_insertw
-    {"IPTOLONG", nullptr},  // function_iptolong
-    {"IPTONAME", nullptr},  // function_iptoname
+    {"IPTOLONG", function_iptolong},
+    {"IPTONAME", function_iptoname},
     {"IRCLIB", nullptr},  // function_irclib
     {"IS8BIT", function_is8bit},
     {"ISALPHA", function_isalpha},
@@ -170,7 +174,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ISDIGIT", function_isdigit},
     {"ISDISPLAYING", nullptr},  // function_isdisplaying
     {"ISENCRYPTED", nullptr},  // function_isencrypted
-    {"ISFILEVALID", nullptr},  // function_isfilevalid
+    {"ISFILEVALID", function_isfilevalid},
     {"ISHALFOP", nullptr},  // function_ishalfop
     {"ISNUMBER", function_isnumber},
     {"ISUTF8", function_isutf8},
@@ -196,7 +200,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOG", function_log},
     {"LOG10", function_log10},
     {"LOGCTL", nullptr},  // function_logctl
-    {"LONGTOIP", nullptr},  // function_longtoip
+    {"LONGTOIP", function_longtoip},
     {"MASK", nullptr},  // function_mask
     {"MATCH", nullptr},  // function_match
     {"MATCHITEM", function_matchitem},
@@ -204,12 +208,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"METRIC_TIME", function_metric_time},
     {"MID", function_mid},
     {"MIDW", nullptr},  // function_midw
-    {"MKDIR", nullptr},  // function_mkdir
+    {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
     {"MSAR", function_msar},
     {"MYCHANNELS", nullptr},  // function_channels
     {"MYSERVERS", nullptr},  // function_servers
-    {"NAMETOIP", nullptr},  // function_nametoip
+    {"NAMETOIP", function_nametoip},
     {"NOCHOPS", nullptr},  // function_nochops
     {"NOHIGHLIGHT", function_nohighlight},
     {"NOTIFY", nullptr},  // function_notify
@@ -222,7 +226,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NUMSORT", nullptr},  // function_numsort
     {"NUMWORDS", nullptr},  // function_numwords
     {"ONCHANNEL", nullptr},  // function_onchannel
-    {"OPEN", nullptr},  // function_open
+    {"OPEN", function_open},
     {"OUTPUTINFO", nullptr},  // function_outputinfo
     {"PAD", function_pad},
     {"PASS", function_pass},
@@ -238,8 +242,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"QWORD", nullptr},  // function_qword
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
-    {"READ", nullptr},  // function_read
-    {"REALPATH", nullptr},  // function_realpath
+    {"READ", function_read},
+    {"REALPATH", function_realpath},
     {"REGCOMP", function_regcomp},
     {"REGCOMP_CS", function_regcomp_cs},
     {"REGERROR", function_regerror},
@@ -248,7 +252,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REGMATCHES", function_regmatches},
     {"REMW", nullptr},  // function_remw
     {"REMWS", nullptr},  // function_remws
-    {"RENAME", nullptr},  // function_rename
+    {"RENAME", function_rename},
     {"REPEAT", function_repeat},
     {"REST", function_rest},
     {"RESTW", nullptr},  // function_restw
@@ -261,7 +265,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RINDEX", function_rindex},
     {"RMATCH", nullptr},  // function_rmatch
     {"RMATCHITEM", function_rmatchitem},
-    {"RMDIR", nullptr},  // function_rmdir
+    {"RMDIR", function_rmdir},
     {"RPATTERN", nullptr},  // function_rpattern
     {"RSUBSTR", function_rsubstr},
     {"SAR", function_sar},
@@ -279,9 +283,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SPLIT", nullptr},  // function_split
     {"SPLITW", nullptr},  // function_splitw
     {"SRAND", function_srand},
-    {"SSL", nullptr},  // function_ssl
+    {"SSL", function_ssl},
     {"STARTUPFILE", nullptr},  // function_startupfile
-    {"STAT", nullptr},  // function_stat
+    {"STAT", function_stat},
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
@@ -312,11 +316,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TTYNAME", nullptr},  // function_ttyname
     {"TWIDDLE", function_twiddle},
     {"UHC", nullptr},  // function_uhc
-    {"UMASK", nullptr},  // function_umask
+    {"UMASK", function_umask},
     {"UNAME", nullptr},  // function_uname
     {"UNICODE", function_unicode},
     {"UNIQ", nullptr},  // function_uniq
-    {"UNLINK", nullptr},  // function_unlink
+    {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
     {"UNVEIL", nullptr},  // function_unveil
@@ -326,13 +330,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UTIME", function_utime},
     {"UUID4", function_uuid4},
     {"VERSION", nullptr},  // function_server_version
-    {"WHICH", nullptr},  // function_which
+    {"WHICH", function_which},
     {"WINCHAN", nullptr},  // function_winchan
     {"WINDOWCTL", nullptr},  // function_windowctl
     {"WORD", nullptr},  // function_word
     {"WORDTOINDEX", nullptr},  // function_wordtoindex
-    {"WRITE", nullptr},  // function_write
-    {"WRITEB", nullptr},  // function_writeb
+    {"WRITE", function_write},
+    {"WRITEB", function_writeb},
     {"XDEBUG", function_xdebug},
     {"XFORM", function_xform},
     {"YN", function_yn},
