@@ -33,6 +33,7 @@
 #include "recode.h"
 #include "status.h"
 #include "symbolctl.h"
+#include "sysfuncs.h"
 #include "word_stack.h"
 #include "xdebug.h"
 
@@ -86,7 +87,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CPARSE", function_cparse},
     {"CRYPT", function_crypt},
     {"CTCPCTL", nullptr},  // function_ctcpctl
-    {"CURCMD", nullptr},  // function_curcmd
+    {"CURCMD", function_curcmd},
     {"CURPOS", function_curpos},
     {"CURRCHANS", nullptr},  // function_currchans
     {"DBMCTL", dbmctl},
@@ -99,7 +100,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
     {"EOF", function_eof},
     {"EXEC", function_exec},
-    {"EXECCTL", nullptr},  // function_execctl
+    {"EXECCTL", function_execctl},
     {"EXP", function_exp},
     {"FERROR", function_error},
     {"FEXIST", function_fexist},
@@ -125,20 +126,20 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETARRAYS", function_getarrays},
     {"GETCAP", nullptr},  // function_getcap
     {"GETCOMMANDS", function_getcommands},
-    {"GETENV", nullptr},  // function_getenv
+    {"GETENV", function_getenv},
     {"GETFUNCTIONS", function_getfunctions},
-    {"GETGID", nullptr},  // function_getgid
+    {"GETGID", function_getgid},
     {"GETITEM", function_getitem},
-    {"GETLOGIN", nullptr},  // function_getlogin
+    {"GETLOGIN", function_getlogin},
     {"GETMATCHES", function_getmatches},
     {"GETOPT", nullptr},  // function_getopt
-    {"GETPGRP", nullptr},  // function_getpgrp
+    {"GETPGRP", function_getpgrp},
     {"GETRMATCHES", function_getrmatches},
-    {"GETSERIAL", nullptr},  // function_getserial
+    {"GETSERIAL", function_getserial},
     {"GETSET", function_getset},
     {"GETSETS", function_getsets},
     {"GETTMATCH", function_gettmatch},
-    {"GETUID", nullptr},  // function_getuid
+    {"GETUID", function_getuid},
     {"GLOB", function_glob},
     {"GLOBI", function_globi},
     {"HASH_32BIT", function_hash_32bit},
@@ -156,13 +157,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INDEX", function_index},
     {"INDEXTOITEM", function_indextoitem},
     {"INDEXTOWORD", nullptr},  // function_indextoword
-    {"INFO", nullptr},  // function_info
+    {"INFO", function_info},
     {"INPUTCTL", function_inputctl},
     {"INSERT", function_insert},
     {"INSERTW", nullptr},  // function_insertw
     {"IPTOLONG", function_iptolong},
     {"IPTONAME", function_iptoname},
-    {"IRCLIB", nullptr},  // function_irclib
+    {"IRCLIB", function_irclib},
     {"IS8BIT", function_is8bit},
     {"ISALPHA", function_isalpha},
     {"ISAWAY", nullptr},  // function_isaway
@@ -187,7 +188,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"JSON_EXPLODE", function_json_explode},
     {"JSON_IMPLODE", function_json_implode},
     {"KEY", nullptr},  // function_key
-    {"KILLPID", nullptr},  // function_killpid
+    {"KILLPID", function_killpid},
     {"LASTLOG", function_lastlog},
     {"LEFT", function_left},
     {"LEFTPC", function_leftpc},
@@ -196,7 +197,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LEVELWINDOW", nullptr},  // function_levelwindow
     {"LINE", function_line},
     {"LISTARRAY", function_listarray},
-    {"LOADINFO", nullptr},  // function_loadinfo
+    {"LOADINFO", function_loadinfo},
     {"LOG", function_log},
     {"LOG10", function_log10},
     {"LOGCTL", nullptr},  // function_logctl
@@ -227,14 +228,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NUMWORDS", nullptr},  // function_numwords
     {"ONCHANNEL", nullptr},  // function_onchannel
     {"OPEN", function_open},
-    {"OUTPUTINFO", nullptr},  // function_outputinfo
+    {"OUTPUTINFO", function_outputinfo},
     {"PAD", function_pad},
     {"PASS", function_pass},
     {"PATTERN", nullptr},  // function_pattern
-    {"PID", nullptr},  // function_pid
-    {"PLEDGE", nullptr},  // function_pledge
+    {"PID", function_pid},
+    {"PLEDGE", function_pledge},
     {"POP", function_pop},
-    {"PPID", nullptr},  // function_ppid
+    {"PPID", function_ppid},
     {"PREFIX", nullptr},  // function_prefix
     {"PRINTLEN", function_printlen},
     {"PUSH", function_push},
@@ -284,7 +285,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SPLITW", nullptr},  // function_splitw
     {"SRAND", function_srand},
     {"SSL", function_ssl},
-    {"STARTUPFILE", nullptr},  // function_startupfile
+    {"STARTUPFILE", function_startupfile},
     {"STAT", function_stat},
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
@@ -313,17 +314,17 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TOW", nullptr},  // function_tow
     {"TR", function_translate},
     {"TRUNC", function_truncate},
-    {"TTYNAME", nullptr},  // function_ttyname
+    {"TTYNAME", function_ttyname},
     {"TWIDDLE", function_twiddle},
     {"UHC", nullptr},  // function_uhc
     {"UMASK", function_umask},
-    {"UNAME", nullptr},  // function_uname
+    {"UNAME", function_uname},
     {"UNICODE", function_unicode},
     {"UNIQ", nullptr},  // function_uniq
     {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
-    {"UNVEIL", nullptr},  // function_unveil
+    {"UNVEIL", function_unveil},
     {"USERHOST", nullptr},  // function_userhost
     {"USERMODE", nullptr},  // function_umode
     {"USETITEM", function_usetitem},
