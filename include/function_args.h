@@ -13,8 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The largest result a function builds by repetition or padding ($repeat(), $center(), $pad(),
-// $fix_width()): a count or width that would need more gives "" instead of a huge allocation.
+// The largest result a function builds by repetition, padding or precision ($repeat(), $center(),
+// $pad(), $fix_width(), $trunc()): a count or width that would need more gives "" instead of a
+// huge allocation.
 inline constexpr size_t kMaxFunctionResultBytes = size_t{1} << 20;
 
 // The next word, quoted word or plain word of *rest, advancing *rest past it; null when no word is
