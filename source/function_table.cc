@@ -4,13 +4,25 @@
 
 #include "ctlfuncs.h"
 #include "dbhandle.h"
+#include "func_bases.h"
+#include "func_charcodes.h"
+#include "func_cparse.h"
 #include "func_files.h"
 #include "func_filesystem.h"
+#include "func_hashes.h"
+#include "func_joinstr.h"
 #include "func_json.h"
 #include "func_math.h"
 #include "func_network.h"
 #include "func_regex.h"
+#include "func_rgb.h"
+#include "func_sar.h"
+#include "func_search.h"
+#include "func_string_queries.h"
+#include "func_substr.h"
 #include "func_time.h"
+#include "func_width.h"
+#include "func_xform.h"
 #include "functions.h"
 #include "hookctl.h"
 #include "ignore.h"
@@ -30,21 +42,21 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ABS", function_abs},
     {"ACOS", function_acos},
     {"ACOSH", function_acosh},
-    {"AFTER", nullptr},  // function_after
+    {"AFTER", function_after},
     {"AFTERW", nullptr},  // function_afterw
     {"ALIASCTL", aliasctl},
-    {"ASCII", nullptr},  // function_ascii
-    {"ASCIIQ", nullptr},  // function_asciiq
+    {"ASCII", function_ascii},
+    {"ASCIIQ", function_asciiq},
     {"ASIN", function_asin},
     {"ASINH", function_asinh},
     {"ATAN", function_atan},
     {"ATANH", function_atanh},
-    {"BEFORE", nullptr},  // function_before
+    {"BEFORE", function_before},
     {"BEFOREW", nullptr},  // function_beforew
     {"BINDCTL", bindctl},
     {"BUILTIN_EXPANDO", function_builtin},
     {"CEIL", function_ceil},
-    {"CENTER", nullptr},  // function_center
+    {"CENTER", function_center},
     {"CEXIST", function_cexist},
     {"CHANKEY", nullptr},  // function_chankey
     {"CHANLIMIT", nullptr},  // function_channellimit
@@ -56,27 +68,27 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CHECK_CODE", function_check_code},
     {"CHMOD", function_chmod},
     {"CHNGW", nullptr},  // function_chngw
-    {"CHOP", nullptr},  // function_chop
+    {"CHOP", function_chop},
     {"CHOPS", nullptr},  // function_chops
-    {"CHR", nullptr},  // function_chr
-    {"CHRQ", nullptr},  // function_chrq
+    {"CHR", function_chr},
+    {"CHRQ", function_chrq},
     {"CIPHER", nullptr},  // function_cipher
     {"CLOSE", function_close},
     {"COFILTER", nullptr},  // function_cofilter
     {"COMMON", nullptr},  // function_common
-    {"CONVERT", nullptr},  // function_convert
+    {"CONVERT", function_convert},
     {"COPATTERN", nullptr},  // function_copattern
     {"CORFILTER", nullptr},  // function_corfilter
     {"CORPATTERN", nullptr},  // function_corpattern
     {"COS", function_cos},
     {"COSH", function_cosh},
-    {"COUNT", nullptr},  // function_count
-    {"CP437TEST", nullptr},  // function_cp437test
-    {"CPARSE", nullptr},  // function_cparse
-    {"CRYPT", nullptr},  // function_crypt
+    {"COUNT", function_count},
+    {"CP437TEST", function_cp437test},
+    {"CPARSE", function_cparse},
+    {"CRYPT", function_crypt},
     {"CTCPCTL", nullptr},  // function_ctcpctl
     {"CURCMD", function_curcmd},
-    {"CURPOS", nullptr},  // function_curpos
+    {"CURPOS", function_curpos},
     {"CURRCHANS", nullptr},  // function_currchans
     {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
@@ -98,7 +110,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FINDW", nullptr},  // function_findw
     {"FINDWS", nullptr},  // function_findws
     {"FIX_ARGLIST", function_fix_arglist},
-    {"FIX_WIDTH", nullptr},  // function_fix_width
+    {"FIX_WIDTH", function_fix_width},
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
     {"FREWIND", function_rewind},
@@ -130,8 +142,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETUID", function_getuid},
     {"GLOB", function_glob},
     {"GLOBI", function_globi},
-    {"HASH_32BIT", nullptr},  // function_hash_32bit
-    {"HEX", nullptr},  // function_hex
+    {"HASH_32BIT", function_hash_32bit},
+    {"HEX", function_hex},
     {"HOOKCTL", hookctl},
     {"ICONVCTL", nullptr},  // function_iconvctl
     {"IDLE", function_idle},
@@ -142,34 +154,34 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"IGETMATCHES", function_igetmatches},
     {"IGETRMATCHES", function_igetrmatches},
     {"IGNORECTL", ignorectl},
-    {"INDEX", nullptr},  // function_index
+    {"INDEX", function_index},
     {"INDEXTOITEM", function_indextoitem},
     {"INDEXTOWORD", nullptr},  // function_indextoword
     {"INFO", function_info},
     {"INPUTCTL", function_inputctl},
-    {"INSERT", nullptr},  // function_insert
+    {"INSERT", function_insert},
     {"INSERTW", nullptr},  // function_insertw
     {"IPTOLONG", function_iptolong},
     {"IPTONAME", function_iptoname},
     {"IRCLIB", function_irclib},
-    {"IS8BIT", nullptr},  // function_is8bit
-    {"ISALPHA", nullptr},  // function_isalpha
+    {"IS8BIT", function_is8bit},
+    {"ISALPHA", function_isalpha},
     {"ISAWAY", nullptr},  // function_isaway
     {"ISCHANNEL", nullptr},  // function_ischannel
     {"ISCHANOP", nullptr},  // function_ischanop
     {"ISCHANVOICE", nullptr},  // function_ischanvoice
     {"ISCONNECTED", nullptr},  // function_isconnected
     {"ISCURCHAN", nullptr},  // function_iscurchan
-    {"ISDIGIT", nullptr},  // function_isdigit
+    {"ISDIGIT", function_isdigit},
     {"ISDISPLAYING", nullptr},  // function_isdisplaying
     {"ISENCRYPTED", nullptr},  // function_isencrypted
     {"ISFILEVALID", function_isfilevalid},
     {"ISHALFOP", nullptr},  // function_ishalfop
-    {"ISNUMBER", nullptr},  // function_isnumber
-    {"ISUTF8", nullptr},  // function_isutf8
+    {"ISNUMBER", function_isnumber},
+    {"ISUTF8", function_isutf8},
     {"ITEMTOINDEX", function_itemtoindex},
     {"JN", function_jn},
-    {"JOINSTR", nullptr},  // function_joinstr
+    {"JOINSTR", function_joinstr},
     {"JOT", nullptr},  // function_jot
     {"JSONTEST", function_jsontest},
     {"JSON_ERROR", function_json_error},
@@ -178,8 +190,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"KEY", nullptr},  // function_key
     {"KILLPID", function_killpid},
     {"LASTLOG", function_lastlog},
-    {"LEFT", nullptr},  // function_left
-    {"LEFTPC", nullptr},  // function_leftpc
+    {"LEFT", function_left},
+    {"LEFTPC", function_leftpc},
     {"LEFTW", nullptr},  // function_leftw
     {"LEVELCTL", function_levelctl},
     {"LEVELWINDOW", nullptr},  // function_levelwindow
@@ -195,16 +207,16 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"MATCHITEM", function_matchitem},
     {"MAXLEN", nullptr},  // function_maxlen
     {"METRIC_TIME", function_metric_time},
-    {"MID", nullptr},  // function_mid
+    {"MID", function_mid},
     {"MIDW", nullptr},  // function_midw
     {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
-    {"MSAR", nullptr},  // function_msar
+    {"MSAR", function_msar},
     {"MYCHANNELS", nullptr},  // function_channels
     {"MYSERVERS", nullptr},  // function_servers
     {"NAMETOIP", function_nametoip},
     {"NOCHOPS", nullptr},  // function_nochops
-    {"NOHIGHLIGHT", nullptr},  // function_nohighlight
+    {"NOHIGHLIGHT", function_nohighlight},
     {"NOTIFY", nullptr},  // function_notify
     {"NOTIFYWINDOWS", nullptr},  // function_notifywindows
     {"NOTW", nullptr},  // function_notw
@@ -217,15 +229,15 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ONCHANNEL", nullptr},  // function_onchannel
     {"OPEN", function_open},
     {"OUTPUTINFO", function_outputinfo},
-    {"PAD", nullptr},  // function_pad
-    {"PASS", nullptr},  // function_pass
+    {"PAD", function_pad},
+    {"PASS", function_pass},
     {"PATTERN", nullptr},  // function_pattern
     {"PID", function_pid},
     {"PLEDGE", function_pledge},
     {"POP", function_pop},
     {"PPID", function_ppid},
     {"PREFIX", nullptr},  // function_prefix
-    {"PRINTLEN", nullptr},  // function_printlen
+    {"PRINTLEN", function_printlen},
     {"PUSH", function_push},
     {"QUERYWIN", nullptr},  // function_querywin
     {"QWORD", nullptr},  // function_qword
@@ -242,23 +254,23 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REMW", nullptr},  // function_remw
     {"REMWS", nullptr},  // function_remws
     {"RENAME", function_rename},
-    {"REPEAT", nullptr},  // function_repeat
-    {"REST", nullptr},  // function_rest
+    {"REPEAT", function_repeat},
+    {"REST", function_rest},
     {"RESTW", nullptr},  // function_restw
-    {"REVERSE", nullptr},  // function_reverse
+    {"REVERSE", function_reverse},
     {"REVW", nullptr},  // function_revw
     {"RFILTER", nullptr},  // function_rfilter
-    {"RGB", nullptr},  // function_rgb
-    {"RIGHT", nullptr},  // function_right
+    {"RGB", function_rgb},
+    {"RIGHT", function_right},
     {"RIGHTW", nullptr},  // function_rightw
-    {"RINDEX", nullptr},  // function_rindex
+    {"RINDEX", function_rindex},
     {"RMATCH", nullptr},  // function_rmatch
     {"RMATCHITEM", function_rmatchitem},
     {"RMDIR", function_rmdir},
     {"RPATTERN", nullptr},  // function_rpattern
-    {"RSUBSTR", nullptr},  // function_rsubstr
-    {"SAR", nullptr},  // function_sar
-    {"SEQUENCE_POINT", nullptr},  // function_sequence_point
+    {"RSUBSTR", function_rsubstr},
+    {"SAR", function_sar},
+    {"SEQUENCE_POINT", function_sequence_point},
     {"SERVERCTL", nullptr},  // function_serverctl
     {"SERVERWIN", nullptr},  // function_serverwin
     {"SERVPORTS", nullptr},  // function_servports
@@ -279,15 +291,15 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
     {"STRFTIME", function_strftime},
-    {"STRIP", nullptr},  // function_strip
-    {"STRIPANSI", nullptr},  // function_stripansi
-    {"STRIPANSICODES", nullptr},  // function_stripansicodes
-    {"STRIPC", nullptr},  // function_stripc
-    {"STRIPCRAP", nullptr},  // function_stripcrap
-    {"STRLEN", nullptr},  // function_strlen
+    {"STRIP", function_strip},
+    {"STRIPANSI", function_stripansi},
+    {"STRIPANSICODES", function_stripansicodes},
+    {"STRIPC", function_stripc},
+    {"STRIPCRAP", function_stripcrap},
+    {"STRLEN", function_strlen},
     {"STRPTIME", function_strptime},
-    {"STRTOL", nullptr},  // function_strtol
-    {"SUBSTR", nullptr},  // function_substr
+    {"STRTOL", function_strtol},
+    {"SUBSTR", function_substr},
     {"SYMBOLCTL", symbolctl},
     {"TAGS", nullptr},  // function_tags
     {"TAN", function_tan},
@@ -296,18 +308,18 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TDIFF2", function_tdiff2},
     {"TIME", function_time},
     {"TIMERCTL", function_timerctl},
-    {"TOBASE", nullptr},  // function_tobase
-    {"TOLOWER", nullptr},  // function_tolower
-    {"TOUPPER", nullptr},  // function_toupper
+    {"TOBASE", function_tobase},
+    {"TOLOWER", function_tolower},
+    {"TOUPPER", function_toupper},
     {"TOW", nullptr},  // function_tow
-    {"TR", nullptr},  // function_translate
-    {"TRUNC", nullptr},  // function_truncate
+    {"TR", function_translate},
+    {"TRUNC", function_truncate},
     {"TTYNAME", function_ttyname},
-    {"TWIDDLE", nullptr},  // function_twiddle
+    {"TWIDDLE", function_twiddle},
     {"UHC", nullptr},  // function_uhc
     {"UMASK", function_umask},
     {"UNAME", function_uname},
-    {"UNICODE", nullptr},  // function_unicode
+    {"UNICODE", function_unicode},
     {"UNIQ", nullptr},  // function_uniq
     {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
@@ -317,7 +329,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"USERMODE", nullptr},  // function_umode
     {"USETITEM", function_usetitem},
     {"UTIME", function_utime},
-    {"UUID4", nullptr},  // function_uuid4
+    {"UUID4", function_uuid4},
     {"VERSION", nullptr},  // function_server_version
     {"WHICH", function_which},
     {"WINCHAN", nullptr},  // function_winchan
@@ -327,7 +339,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"WRITE", function_write},
     {"WRITEB", function_writeb},
     {"XDEBUG", function_xdebug},
-    {"XFORM", nullptr},  // function_xform
+    {"XFORM", function_xform},
     {"YN", function_yn},
     {"ZELK", nullptr},  // function_zelk
     {nullptr, nullptr},
