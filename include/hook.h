@@ -19,6 +19,10 @@ inline constexpr int kFirstNamedHook = 1000;
 inline constexpr int kNumberOfLists = 1107;
 inline constexpr int kHookNotFound = -1001;  // find_hook's "no such event"
 
+// Named events raised by the window commands.
+inline constexpr int kHookSwitchQuery = kFirstNamedHook + 88;
+inline constexpr int kHookWindowCommand = kFirstNamedHook + 100;
+
 // ---- Raising events -----------------------------------------------------------------------------
 
 // Formats the event's argument text printf-style and runs the event. Returns -1 when nothing ran,

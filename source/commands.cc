@@ -26,6 +26,7 @@
 #include "vars.h"
 #include "wait_commands.h"
 #include "window.h"
+#include "window_command.h"
 #include "words.h"
 #include "xdebug.h"
 
@@ -191,7 +192,7 @@ const IrcCommand irc_command[] = {
     {"WHO", unbuilt_command},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
-    {"WINDOW", unbuilt_command},
+    {"WINDOW", windowcmd},
     {"XDEBUG", xdebugcmd},
     {"XECHO", xechocmd},
     {"XEVAL", xevalcmd},

@@ -9,6 +9,7 @@
 #include "output.h"
 #include "systimer.h"
 #include "window.h"
+#include "window_targets.h"
 
 // The front end's pause operation; weak because the engine also links without a front end.
 void term_pause(unsigned int key, unsigned char *string) __attribute__((weak));
@@ -31,7 +32,6 @@ void unavailable(uint32_t, char *) {
 }
 
 constexpr char kSwitchChannels[] = "SWITCH_CHANNELS";
-constexpr char kSwitchQuery[] = "SWITCH_QUERY";
 
 }  // namespace
 
@@ -80,7 +80,7 @@ const KeyFunctionRow key_function_table[kKeyFunctionCount] = {
     {"SWAP_NEXT_WINDOW", swap_next_window},
     {"SWAP_PREVIOUS_WINDOW", swap_previous_window},
     {"SWITCH_CHANNELS", unavailable<kSwitchChannels>},
-    {"SWITCH_QUERY", unavailable<kSwitchQuery>},
+    {"SWITCH_QUERY", switch_query},
     {"TOGGLE_INSERT_MODE", toggle_insert_mode},
     {"TOGGLE_STOP_SCREEN", toggle_stop_screen},
     {"TYPE_TEXT", type_text},
