@@ -8,8 +8,15 @@
 #ifndef ZELK_WINDOW_COMMAND_H
 #define ZELK_WINDOW_COMMAND_H
 
+#include "levels.h"
+
 // The WINDOW command handler. Requires: args writable or null.
 void windowcmd(const char *command, char *args, const char *subargs);
+
+// The window takes every level of the mask, and the other windows of its server (every window,
+// for DCC) lose them: a newly registered server's window gets SET NEW_SERVER_LASTLOG_LEVEL. Nothing
+// for a refnum of no window or a null mask.
+void renormalize_window_levels(int window, const Mask *levels);
 
 // The name of the option a word selects (the first row the word is a case-insensitive prefix of;
 // "" selects the first row); null when none fits.

@@ -134,6 +134,18 @@ void take_levels_from_others(const WindowStru *win, const Mask &added) {
   }
 }
 
+}  // namespace
+
+void renormalize_window_levels(int window, const Mask *levels) {
+  WindowStru *win = window_of(window);
+  if (!win || !levels) return;
+  for (int level = 1; level <= 63; level++)
+    if (mask_isset(levels, level) == 1) mask_set(&win->window_mask, level);
+  take_levels_from_others(win, *levels);
+}
+
+namespace {
+
 int windowopt_level(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
