@@ -10,6 +10,7 @@
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "windowctl.h"
 #include "xdebug.h"
 
 // clang-format off
@@ -308,7 +309,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"VERSION", nullptr},  // function_server_version
     {"WHICH", nullptr},  // function_which
     {"WINCHAN", nullptr},  // function_winchan
-    {"WINDOWCTL", nullptr},  // function_windowctl
+    {"WINDOWCTL", windowctl},
     {"WORD", nullptr},  // function_word
     {"WORDTOINDEX", nullptr},  // function_wordtoindex
     {"WRITE", nullptr},  // function_write
