@@ -12,6 +12,7 @@
 #include "keys.h"
 #include "lastlog.h"
 #include "load.h"
+#include "logfiles.h"
 #include "message_router.h"
 #include "output.h"
 #include "queue.h"
@@ -115,7 +116,7 @@ const IrcCommand irc_command[] = {
     {"LIST", funny_stuff},
     {"LOAD", load},
     {"LOCAL", localcmd},
-    {"LOG", unbuilt_command},
+    {"LOG", logcmd},
     {"LUSERS", send_comm},
     {"MAP", send_comm},
     {"ME", mecmd},

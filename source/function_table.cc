@@ -8,6 +8,7 @@
 #include "input.h"
 #include "keys.h"
 #include "lastlog.h"
+#include "logfiles.h"
 #include "recode.h"
 #include "status.h"
 #include "windowctl.h"
@@ -176,7 +177,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOADINFO", nullptr},  // function_loadinfo
     {"LOG", nullptr},  // function_log
     {"LOG10", nullptr},  // function_log10
-    {"LOGCTL", nullptr},  // function_logctl
+    {"LOGCTL", logctl},
     {"LONGTOIP", nullptr},  // function_longtoip
     {"MASK", nullptr},  // function_mask
     {"MATCH", nullptr},  // function_match
