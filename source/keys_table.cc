@@ -2,6 +2,7 @@
 // bindings that init_keys makes after binding every printable byte to SELF_INSERT.
 #include <cstdint>
 
+#include "channel_windows.h"
 #include "display_list.h"
 #include "input.h"
 #include "irc.h"
@@ -23,15 +24,6 @@ void stop_irc(uint32_t key, char *string) {
 void refresh_screen_kb(uint32_t, char *) {
   refresh_screen();
 }
-
-// Stands in for a key function whose module does not offer it yet, so that the key says so
-// instead of seeming to work.
-template <const char *Name>
-void unavailable(uint32_t, char *) {
-  say("%s is not available", Name);
-}
-
-constexpr char kSwitchChannels[] = "SWITCH_CHANNELS";
 
 }  // namespace
 
@@ -79,7 +71,7 @@ const KeyFunctionRow key_function_table[kKeyFunctionCount] = {
     {"SWAP_LAST_WINDOW", swap_last_window},
     {"SWAP_NEXT_WINDOW", swap_next_window},
     {"SWAP_PREVIOUS_WINDOW", swap_previous_window},
-    {"SWITCH_CHANNELS", unavailable<kSwitchChannels>},
+    {"SWITCH_CHANNELS", switch_channels},
     {"SWITCH_QUERY", switch_query},
     {"TOGGLE_INSERT_MODE", toggle_insert_mode},
     {"TOGGLE_STOP_SCREEN", toggle_stop_screen},

@@ -8,6 +8,7 @@
 
 #include "alloc.h"
 #include "channels.h"
+#include "compare.h"
 #include "irc.h"
 #include "levels.h"
 #include "outbound.h"
@@ -22,6 +23,7 @@
 #include "transform.h"
 #include "version.h"
 #include "window.h"
+#include "window_targets.h"
 #include "window_update.h"
 #include "words.h"
 
@@ -111,11 +113,12 @@ void pingcmd(const char *command, char *, const char *) {
 
 // ---- Channel commands ---------------------------------------------------------------------------
 
-// JOIN #a,#b keys: the channel record comes with the server's JOIN reply.
+// JOIN #a,#b keys: the channel record comes with the server's JOIN reply; JOIN alone lists the
+// channels.
 void e_channel(const char *, char *args, const char *) {
   int context = MESSAGE_FROM(nullptr, LEVEL_OTHER);
   if (args && *args)
-    send_to_server("JOIN %s", args);
+    windowcmd_rejoin(0, &args);
   else
     list_channels();
   pop_message_from(context);

@@ -41,6 +41,16 @@ void expect_shown(const std::string &text, int code) {
   if (!shows(text)) fail(code, "not on the screen: " + text);
 }
 
+// Types the command and waits until the client has run it: keys are read in order, so an echo
+// typed after it shows once the command is done.
+void run_typed(const std::string &command, int code) {
+  static int serial = 0;
+  std::string marker = "done " + std::to_string(++serial);
+  type(command);
+  type("/echo " + marker);
+  expect_shown(marker, code);
+}
+
 // The first status bar below `row` (the window's own status bar): a row holding "[" + refnum.
 int status_row_below(int row, const std::string &marker) {
   std::vector<std::string> rows = screen_rows();
@@ -132,7 +142,7 @@ TEST_F(WindowSession, QueriesChannelsAndLogsAgainstNgircd) {
         // A new window joins #b; the channel comes to it.
         type("/window new channel #b");
         expect_shown("has joined channel #b", 6);
-        type("/window name bwin");
+        run_typed("/window name bwin", 17);
         bob.send_line("PRIVMSG #b :hello in b");
         expect_shown("hello in b", 7);
         bob.send_line("PRIVMSG #a :hello in a");
@@ -145,8 +155,8 @@ TEST_F(WindowSession, QueriesChannelsAndLogsAgainstNgircd) {
         if (b_status < 0 || b_status > a_row) fail(10, "the #b line is not in #b's window");
 
         // A query window: bob's private message lands there even when another window is current.
-        type("/window new query bob");
-        type("/window back");
+        run_typed("/window new query bob", 15);
+        run_typed("/window back", 16);
         bob.send_line("PRIVMSG tester :private hello");
         expect_shown("private hello", 11);
         int q_row = row_of("private hello");
