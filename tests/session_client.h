@@ -18,7 +18,6 @@
 #include "pm_test_window.h"
 #include "pmstart.h"
 
-
 inline bool wait_for(const std::function<bool()> &done, int ms = 10000) {
   for (int waited = 0; waited < ms; waited += 10) {
     if (done()) return true;

@@ -3,13 +3,17 @@
 #include "window_command.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "display_list.h"
 #include "lastlog.h"
 #include "server.h"
+#include "vars.h"
 #include "window_targets.h"
 #include "window_test_screen.h"
 
@@ -286,6 +290,40 @@ TEST_F(WindowCommandTest, ListShowsAHeaderAndOneLinePerWindow) {
   EXPECT_NE(said[2].find(" Hidden"), std::string::npos) << said[2];
   window("LISTER longwindowname");
   ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);  // one description: no header
+}
+
+// The window log's file is SET LOGFILE, a dot and what the window talks to; a target's '/' and a
+// leading '.' cannot take the file out of the log's directory.
+TEST_F(WindowCommandTest, WindowLogNamesStayInTheLogDirectory) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zelk_wlogname_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  set_var_value(LOGFILE_VAR, (dir / "irc").c_str(), 0);
+  struct Case {
+    const char *query;  // null: the window talks to nobody
+    const char *file;
+  } cases[] = {
+      {nullptr, "irc.Window_1"},
+      {"../../evil", "irc._._.._evil"},
+      {".hidden", "irc._hidden"},
+      {"bob", "irc.bob"},
+  };
+  int only = new_window(screen);
+  for (const Case &c : cases) {
+    if (c.query) window(std::string("QUERY ") + c.query);
+    window("LOG ON");
+    window("LOG OFF");
+    EXPECT_TRUE(std::filesystem::exists(dir / c.file)) << (c.query ? c.query : "(none)");
+    window("-QUERY");
+  }
+  size_t files = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(dir))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, std::size(cases));
+  EXPECT_FALSE(std::filesystem::exists(dir.parent_path().parent_path() / "evil"));
+  EXPECT_EQ(win(only)->log, 0);
+  set_var_value(LOGFILE_VAR, "irc.log", 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {
 }
 
 TEST_F(WindowSession, QueriesChannelsAndLogsAgainstNgircd) {
-  std::string dir = std::filesystem::temp_directory_path() / ("zelk_wlog_" + std::to_string(getpid()));
+  std::string dir =
+      std::filesystem::temp_directory_path() / ("zelk_wlog_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string log_path = dir + "/a.log";
   RawClient &bob = bob_;
