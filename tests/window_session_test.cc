@@ -96,6 +96,14 @@ void expect_bars(const std::vector<std::string> &names, int code) {
   if (!wait_for(match)) fail(code, "the status bars do not show the windows as expected");
 }
 
+// Waits for text and checks that the first status bar below it (its window's) shows "[name]".
+void expect_in_window(const std::string &text, const std::string &name, int code) {
+  expect_shown(text, code);
+  int bar = status_row_below(row_of(text), "No Server");
+  if (bar < 0 || screen_rows()[bar].find("[" + name + "]") == std::string::npos)
+    fail(code, text + " is not in window " + name);
+}
+
 TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {
   EXPECT_EXIT(
       {
@@ -105,6 +113,15 @@ TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {
         expect_bars({"second", "1"}, 4);
         type("/window list");
         expect_shown("2    <invalid ser second       <None> <None>    <none>     NONE", 5);
+        // WINDOW ECHO without a window description shows in the current window.
+        type("/window echo in second");
+        expect_in_window("in second", "second", 14);
+        type("/window goto 2");  // the second from the top
+        type("/window echo in one");
+        expect_in_window("in one", "1", 15);
+        type("/window refnum second");
+        type("/window echo in second again");
+        expect_in_window("in second again", "second", 16);
         type("/window 1 hide");
         expect_bars({"second"}, 6);
         type("/window show 1");  // it goes above the window it splits
