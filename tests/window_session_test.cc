@@ -182,6 +182,11 @@ TEST_F(WindowSession, QueriesChannelsAndLogsAgainstNgircd) {
         if (q_status < 0 || q_status > row_of("hello in b"))
           fail(12, "the private message is not in bob's query window");
 
+        // Text typed in the query window goes to bob.
+        run_typed("/window refnum 3", 18);
+        type("hello back");
+        if (!bob.wait_for("PRIVMSG bob :hello back", 5)) fail(19, "bob got no reply");
+
         type("/log 1 off");
         expect_shown("Logfile ended", 13);
         type("/quit");
