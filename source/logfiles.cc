@@ -198,16 +198,6 @@ void remove_target(Logfile *log, const char *item) {
   new_free(&found);
 }
 
-template <typename Each>
-void for_each_item(const char *list, Each each) {
-  std::string copy = list ? list : "";
-  char *rest = copy.data();
-  while (rest && *rest) {
-    char *item = next_in_comma_list(rest, &rest);
-    if (item && *item) each(item);
-  }
-}
-
 // ---- The LOG options ----------------------------------------------------------------------------
 
 char *take_word(char **args) {
@@ -233,7 +223,7 @@ Logfile *logopt_add(Logfile *log, char **args) {
     say("ADD: Add nicknames/channels to be logged to this file");
     return log;
   }
-  for_each_item(list, [log](const char *item) { add_target(log, item); });
+  for_each_comma_item(list, [log](const char *item) { add_target(log, item); });
   return log;
 }
 
@@ -373,7 +363,7 @@ Logfile *logopt_remove(Logfile *log, char **args) {
     say("Remove: Remove nicknames/channels logged to this file");
     return log;
   }
-  for_each_item(list, [log](const char *item) { remove_target(log, item); });
+  for_each_comma_item(list, [log](const char *item) { remove_target(log, item); });
   return log;
 }
 
@@ -527,7 +517,7 @@ bool set_field(Logfile *log, const char *field, char *value) {
   if (name == "TARGETS")
     return quietly([&] {
       clear_targets(log);
-      for_each_item(value, [log](const char *item) { add_target(log, item); });
+      for_each_comma_item(value, [log](const char *item) { add_target(log, item); });
     });
   if (name == "LEVEL") return quietly([&] { logopt_level(log, &cursor); });
   if (name == "REWRITE") {
@@ -614,7 +604,7 @@ char *logctl(char *input) {
     if (!log || !rest || !*rest) return result_of("");
     quietly([&] {
       for (char *rest_words = rest; char *list = take_word(&rest_words);)
-        for_each_item(list, [&](const char *item) {
+        for_each_comma_item(list, [&](const char *item) {
           add ? add_target(log, item) : remove_target(log, item);
         });
     });

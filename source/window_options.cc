@@ -44,23 +44,9 @@ int refnum_of(const WindowStru *win) {
   return static_cast<int>(win->refnum);
 }
 
-bool has_word(char **args) {
-  if (!args || !*args) return false;
-  const char *scan = *args;
-  while (*scan == ' ' || *scan == '\t') scan++;
-  return *scan != '\0';
-}
-
-// The next word, plain; null when none.
-char *take_word(char **args) {
-  if (!has_word(args)) return nullptr;
-  char *word = universal_next_arg_count(*args, args, 1, 0, 0, "\"");
-  return word && *word ? word : nullptr;
-}
-
 // The next word, a double-quoted one taken whole without its quotes; null when none.
 char *take_dequoted(char **args) {
-  if (!has_word(args)) return nullptr;
+  if (!window_arg_present(args)) return nullptr;
   return universal_next_arg_count(*args, args, 1, 1, 1, "\"");
 }
 
@@ -120,7 +106,7 @@ int scroll_option(int refnum, char **args, const char *name, bool backward) {
   if (!window_of(refnum)) return 0;
   if (!args) return refnum;
   int lines = 0;
-  if (has_word(args) && !get_number(name, args, &lines)) return 0;
+  if (window_arg_present(args) && !get_number(name, args, &lines)) return 0;
   if (lines == 0)
     backward ? window_scrollback_backward(refnum) : window_scrollback_forward(refnum);
   else if (backward)
@@ -168,7 +154,7 @@ std::string window_log_name(const WindowStru *win) {
 
 int get_boolean(const char *name, char **args, int16_t *flag) {
   if (!args) return 0;
-  char *word = take_word(args);
+  char *word = window_arg_word(args);
   if (!word) {
     say("Window %s is %s", name, onoff[*flag ? 1 : 0]);
     return 0;
@@ -184,7 +170,7 @@ int get_boolean(const char *name, char **args, int16_t *flag) {
 }
 
 int get_number(const char *name, char **args, int *value) {
-  char *word = take_word(args);
+  char *word = window_arg_word(args);
   if (!word || !is_number(word)) {
     say("%s: You must specify a number", name);
     return 0;
@@ -261,7 +247,7 @@ int windowopt_hold_mode(int refnum, char **args) {
 int windowopt_hold_slider(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
-  if (!has_word(args)) {
+  if (!window_arg_present(args)) {
     say("Window hold slider is %d", win->hold_slider);
     return refnum;
   }
@@ -279,7 +265,7 @@ int windowopt_hold_slider(int refnum, char **args) {
 int windowopt_hold_interval(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
-  if (!has_word(args)) {
+  if (!window_arg_present(args)) {
     say("Window hold interval notification is %d", win->hold_interval);
     return refnum;
   }
@@ -311,7 +297,7 @@ int windowopt_scroll_lines(int refnum, char **args) {
     else
       say("Window SCROLL_LINES is %d", win->scroll_lines);
   };
-  if (!has_word(args)) {
+  if (!window_arg_present(args)) {
     say_value();
     return 0;
   }
@@ -334,7 +320,7 @@ int windowopt_scrollback(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
   int value;
-  if (has_word(args) && get_number("SCROLLBACK", args, &value))
+  if (window_arg_present(args) && get_number("SCROLLBACK", args, &value))
     win->display_buffer_max = std::max(value, 2 * win->display_lines);
   say("Window scrollback size set to %d", win->display_buffer_max);
   return refnum;
@@ -393,7 +379,7 @@ int windowopt_lastlog(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
   if (!args) return refnum;
-  if (char *word = take_word(args)) {
+  if (char *word = window_arg_word(args)) {
     if (!is_number(word)) {
       say("/WINDOW LASTLOG takes a number (you said %s)", word);
       return 0;
@@ -416,7 +402,7 @@ int windowopt_lastlog_level(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
   if (!args) return refnum;
-  if (char *levels = take_word(args))
+  if (char *levels = window_arg_word(args))
     parse_levels(&win->lastlog_mask, levels, "/WINDOW LASTLOG_LEVEL");
   say("Lastlog level is %s", mask_to_str(&win->lastlog_mask));
   return refnum;
@@ -427,7 +413,7 @@ int windowopt_notify_level(int refnum, char **args) {
   if (!win) return 0;
   if (!args)
     win->notify_mask = notify_mask;
-  else if (char *levels = take_word(args))
+  else if (char *levels = window_arg_word(args))
     parse_levels(&win->notify_mask, levels, "/WINDOW NOTIFY_LEVEL");
   say("Window notify level is %s", mask_to_str(&win->notify_mask));
   return refnum;
@@ -435,7 +421,7 @@ int windowopt_notify_level(int refnum, char **args) {
 
 int windowopt_clearlevel(int refnum, char **args) {
   if (!window_of(refnum)) return 0;
-  char *levels = take_word(args);
+  char *levels = window_arg_word(args);
   if (!levels) return refnum;
   Mask mask{};
   parse_levels(&mask, levels, "/WINDOW CLEARLEVEL");
@@ -494,7 +480,7 @@ int windowopt_logfile(int refnum, char **args) {
   if (!args) {
     new_free(&win->logfile);
     say("Window LOGFILE unset");
-  } else if (char *name = take_word(args)) {
+  } else if (char *name = window_arg_word(args)) {
     malloc_strcpy(&win->logfile, name);
     say("Window LOGFILE set to %s", win->logfile);
   } else {
@@ -568,7 +554,7 @@ int windowopt_topline(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
   if (!args) return refnum;
-  char *word = take_word(args);
+  char *word = window_arg_word(args);
   if (!word || !is_number(word)) {
     say("Usage: /WINDOW TOPLINE <number> \"<string>\"");
     return 0;
@@ -594,7 +580,7 @@ int windowopt_number(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
   if (!args) return refnum;
-  char *word = take_word(args);
+  char *word = window_arg_word(args);
   if (!word) {
     say("Window number missing");
     return 0;

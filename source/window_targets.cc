@@ -139,17 +139,6 @@ void append_item(std::string *list, const std::string &item) {
   *list += item;
 }
 
-// The comma items of a list, in order.
-template <typename Each>
-void for_each_item(const char *list, Each each) {
-  std::string copy = list ? list : "";
-  char *rest = copy.data();
-  while (rest && *rest) {
-    char *item = next_in_comma_list(rest, &rest);
-    if (item && *item) each(item);
-  }
-}
-
 }  // namespace
 
 // ---- Special target words -----------------------------------------------------------------------
@@ -329,7 +318,7 @@ int windowopt_add(int refnum, char **args) {
     return refnum;
   }
   int server = win->server;
-  for_each_item(list, [&](const char *item) {
+  for_each_comma_item(list, [&](const char *item) {
     const char *target = get_target_special(refnum, server, item);
     if (target) add_window_target(refnum, std::string(target).c_str(), server, 0);
   });
@@ -357,7 +346,7 @@ int windowcmd_query(int refnum, char **args) {
       remove_window_target(refnum, server, std::string(entry->name).c_str());
     return refnum;
   }
-  for_each_item(list, [&](const char *item) {
+  for_each_comma_item(list, [&](const char *item) {
     const char *target = get_target_special(refnum, server, item);
     if (target) add_window_target(refnum, std::string(target).c_str(), server, 1);
   });
@@ -369,7 +358,7 @@ int windowopt_remove(int refnum, char **args) {
   if (!win || !args) return refnum;
   char *list = universal_next_arg_count(*args, args, 1, 0, 0, "\"");
   int server = win->server;
-  for_each_item(list, [&](const char *item) { remove_window_target(refnum, server, item); });
+  for_each_comma_item(list, [&](const char *item) { remove_window_target(refnum, server, item); });
   window_statusbar_needs_update(refnum);
   return refnum;
 }
@@ -420,7 +409,7 @@ int windowopt_channel(int refnum, char **args) {
   std::string key_list = keys ? keys : "";
   char *next_key = key_list.data();
   std::string join_list, join_keys;
-  for_each_item(channels.c_str(), [&](const char *item) {
+  for_each_comma_item(channels.c_str(), [&](const char *item) {
     char *key = next_key && *next_key ? next_in_comma_list(next_key, &next_key) : nullptr;
     if (!is_channel(item)) {
       say("CHANNEL: %s is not a valid channel name", item);
@@ -462,7 +451,7 @@ int windowcmd_rejoin(int refnum, char **args) {
     if (window_of(cursor)->server == server) waiter = window_of(cursor);
 
   std::string join_list;
-  for_each_item(list, [&](const char *item) {
+  for_each_comma_item(list, [&](const char *item) {
     if (!std::strcmp(item, "0")) {
       send_to_aserver(server, "JOIN 0");
       return;
