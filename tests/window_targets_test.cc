@@ -13,6 +13,8 @@
 #include "alloc.h"
 #include "channel_windows.h"
 #include "channels.h"
+#include "echo_commands.h"
+#include "message_router.h"
 #include "server.h"
 #include "server_session.h"
 #include "test_socket.h"
@@ -96,6 +98,18 @@ TEST_F(WindowTargetsTest, QueryMakesTheLastCurrentAndAddKeepsIt) {
   EXPECT_EQ(nicks(w), "");
   EXPECT_TRUE(was_said("All conversations in this window ended"));
   EXPECT_EQ(get_window_target(0), nullptr);
+}
+
+// The QUERY command is WINDOW QUERY on the current window; typed text then goes to the query.
+TEST_F(WindowTargetsTest, TheQueryCommandChoosesWhereTypedTextGoes) {
+  std::string args = "bob";
+  ::query("QUERY", args.data(), nullptr);
+  EXPECT_STREQ(get_window_target(0), "bob");
+  send_text(server_, get_window_target(0), "hi there", nullptr, 1, 0);
+  EXPECT_EQ(sent(), "PRIVMSG bob :hi there\r\n");
+  ::query("QUERY", nullptr, nullptr);
+  EXPECT_EQ(get_window_target(0), nullptr);
+  EXPECT_TRUE(was_said("Removed bob from window target list"));
 }
 
 TEST_F(WindowTargetsTest, AQueryMovesFromAnotherWindowOfTheServer) {
