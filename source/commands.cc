@@ -8,6 +8,7 @@
 #include "control.h"
 #include "debuglog.h"
 #include "echo_commands.h"
+#include "exec.h"
 #include "hook.h"
 #include "ignore.h"
 #include "keys.h"
@@ -92,7 +93,7 @@ const IrcCommand irc_command[] = {
     {"ENCODING", encoding},
     {"ENCRYPT", unbuilt_command},
     {"EVAL", evalcmd},
-    {"EXEC", unbuilt_command},
+    {"EXEC", execcmd},
     {"EXIT", e_quit},
     {"FE", fe},
     {"FEC", fe},

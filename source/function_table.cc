@@ -3,8 +3,12 @@
 #include "function_table.h"
 
 #include "ctlfuncs.h"
+#include "dbhandle.h"
+#include "func_files.h"
+#include "func_filesystem.h"
 #include "func_json.h"
 #include "func_math.h"
+#include "func_network.h"
 #include "func_regex.h"
 #include "func_time.h"
 #include "functions.h"
@@ -18,6 +22,7 @@
 #include "recode.h"
 #include "status.h"
 #include "symbolctl.h"
+#include "sysfuncs.h"
 #include "windowctl.h"
 #include "word_stack.h"
 #include "xdebug.h"
@@ -51,14 +56,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CHANUSERS", nullptr},  // function_onchannel
     {"CHANWIN", nullptr},  // function_winchan
     {"CHECK_CODE", function_check_code},
-    {"CHMOD", nullptr},  // function_chmod
+    {"CHMOD", function_chmod},
     {"CHNGW", nullptr},  // function_chngw
     {"CHOP", nullptr},  // function_chop
     {"CHOPS", nullptr},  // function_chops
     {"CHR", nullptr},  // function_chr
     {"CHRQ", nullptr},  // function_chrq
     {"CIPHER", nullptr},  // function_cipher
-    {"CLOSE", nullptr},  // function_close
+    {"CLOSE", function_close},
     {"COFILTER", nullptr},  // function_cofilter
     {"COMMON", nullptr},  // function_common
     {"CONVERT", nullptr},  // function_convert
@@ -72,10 +77,10 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CPARSE", nullptr},  // function_cparse
     {"CRYPT", nullptr},  // function_crypt
     {"CTCPCTL", nullptr},  // function_ctcpctl
-    {"CURCMD", nullptr},  // function_curcmd
+    {"CURCMD", function_curcmd},
     {"CURPOS", nullptr},  // function_curpos
     {"CURRCHANS", nullptr},  // function_currchans
-    {"DBMCTL", nullptr},  // function_dbmctl
+    {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
@@ -83,12 +88,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DIFF", nullptr},  // function_diff
     {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
-    {"EOF", nullptr},  // function_eof
-    {"EXEC", nullptr},  // function_exec
-    {"EXECCTL", nullptr},  // function_execctl
+    {"EOF", function_eof},
+    {"EXEC", function_exec},
+    {"EXECCTL", function_execctl},
     {"EXP", function_exp},
-    {"FERROR", nullptr},  // function_error
-    {"FEXIST", nullptr},  // function_fexist
+    {"FERROR", function_error},
+    {"FEXIST", function_fexist},
     {"FILTER", nullptr},  // function_filter
     {"FINDITEM", function_finditem},
     {"FINDITEMS", function_finditems},
@@ -98,35 +103,35 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FIX_WIDTH", nullptr},  // function_fix_width
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
-    {"FREWIND", nullptr},  // function_rewind
+    {"FREWIND", function_rewind},
     {"FROMW", nullptr},  // function_fromw
-    {"FSEEK", nullptr},  // function_seek
-    {"FSIZE", nullptr},  // function_fsize
-    {"FSKIP", nullptr},  // function_skip
-    {"FTELL", nullptr},  // function_tell
-    {"FTIME", nullptr},  // function_ftime
-    {"FTRUNCATE", nullptr},  // function_ftruncate
+    {"FSEEK", function_seek},
+    {"FSIZE", function_fsize},
+    {"FSKIP", function_skip},
+    {"FTELL", function_tell},
+    {"FTIME", function_ftime},
+    {"FTRUNCATE", function_ftruncate},
     {"FUNCTIONCALL", function_functioncall},
     {"GEOM", nullptr},  // function_geom
     {"GETARRAYS", function_getarrays},
     {"GETCAP", nullptr},  // function_getcap
     {"GETCOMMANDS", function_getcommands},
-    {"GETENV", nullptr},  // function_getenv
+    {"GETENV", function_getenv},
     {"GETFUNCTIONS", function_getfunctions},
-    {"GETGID", nullptr},  // function_getgid
+    {"GETGID", function_getgid},
     {"GETITEM", function_getitem},
-    {"GETLOGIN", nullptr},  // function_getlogin
+    {"GETLOGIN", function_getlogin},
     {"GETMATCHES", function_getmatches},
     {"GETOPT", nullptr},  // function_getopt
-    {"GETPGRP", nullptr},  // function_getpgrp
+    {"GETPGRP", function_getpgrp},
     {"GETRMATCHES", function_getrmatches},
-    {"GETSERIAL", nullptr},  // function_getserial
+    {"GETSERIAL", function_getserial},
     {"GETSET", function_getset},
     {"GETSETS", function_getsets},
     {"GETTMATCH", function_gettmatch},
-    {"GETUID", nullptr},  // function_getuid
-    {"GLOB", nullptr},  // function_glob
-    {"GLOBI", nullptr},  // function_globi
+    {"GETUID", function_getuid},
+    {"GLOB", function_glob},
+    {"GLOBI", function_globi},
     {"HASH_32BIT", nullptr},  // function_hash_32bit
     {"HEX", nullptr},  // function_hex
     {"HOOKCTL", hookctl},
@@ -142,13 +147,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INDEX", nullptr},  // function_index
     {"INDEXTOITEM", function_indextoitem},
     {"INDEXTOWORD", nullptr},  // function_indextoword
-    {"INFO", nullptr},  // function_info
+    {"INFO", function_info},
     {"INPUTCTL", function_inputctl},
     {"INSERT", nullptr},  // function_insert
     {"INSERTW", nullptr},  // function_insertw
-    {"IPTOLONG", nullptr},  // function_iptolong
-    {"IPTONAME", nullptr},  // function_iptoname
-    {"IRCLIB", nullptr},  // function_irclib
+    {"IPTOLONG", function_iptolong},
+    {"IPTONAME", function_iptoname},
+    {"IRCLIB", function_irclib},
     {"IS8BIT", nullptr},  // function_is8bit
     {"ISALPHA", nullptr},  // function_isalpha
     {"ISAWAY", nullptr},  // function_isaway
@@ -160,7 +165,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ISDIGIT", nullptr},  // function_isdigit
     {"ISDISPLAYING", nullptr},  // function_isdisplaying
     {"ISENCRYPTED", nullptr},  // function_isencrypted
-    {"ISFILEVALID", nullptr},  // function_isfilevalid
+    {"ISFILEVALID", function_isfilevalid},
     {"ISHALFOP", nullptr},  // function_ishalfop
     {"ISNUMBER", nullptr},  // function_isnumber
     {"ISUTF8", nullptr},  // function_isutf8
@@ -173,7 +178,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"JSON_EXPLODE", function_json_explode},
     {"JSON_IMPLODE", function_json_implode},
     {"KEY", nullptr},  // function_key
-    {"KILLPID", nullptr},  // function_killpid
+    {"KILLPID", function_killpid},
     {"LASTLOG", function_lastlog},
     {"LEFT", nullptr},  // function_left
     {"LEFTPC", nullptr},  // function_leftpc
@@ -182,11 +187,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LEVELWINDOW", nullptr},  // function_levelwindow
     {"LINE", function_line},
     {"LISTARRAY", function_listarray},
-    {"LOADINFO", nullptr},  // function_loadinfo
+    {"LOADINFO", function_loadinfo},
     {"LOG", function_log},
     {"LOG10", function_log10},
     {"LOGCTL", logctl},
-    {"LONGTOIP", nullptr},  // function_longtoip
+    {"LONGTOIP", function_longtoip},
     {"MASK", nullptr},  // function_mask
     {"MATCH", nullptr},  // function_match
     {"MATCHITEM", function_matchitem},
@@ -194,12 +199,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"METRIC_TIME", function_metric_time},
     {"MID", nullptr},  // function_mid
     {"MIDW", nullptr},  // function_midw
-    {"MKDIR", nullptr},  // function_mkdir
+    {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
     {"MSAR", nullptr},  // function_msar
     {"MYCHANNELS", nullptr},  // function_channels
     {"MYSERVERS", nullptr},  // function_servers
-    {"NAMETOIP", nullptr},  // function_nametoip
+    {"NAMETOIP", function_nametoip},
     {"NOCHOPS", nullptr},  // function_nochops
     {"NOHIGHLIGHT", nullptr},  // function_nohighlight
     {"NOTIFY", nullptr},  // function_notify
@@ -212,15 +217,15 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NUMSORT", nullptr},  // function_numsort
     {"NUMWORDS", nullptr},  // function_numwords
     {"ONCHANNEL", nullptr},  // function_onchannel
-    {"OPEN", nullptr},  // function_open
-    {"OUTPUTINFO", nullptr},  // function_outputinfo
+    {"OPEN", function_open},
+    {"OUTPUTINFO", function_outputinfo},
     {"PAD", nullptr},  // function_pad
     {"PASS", nullptr},  // function_pass
     {"PATTERN", nullptr},  // function_pattern
-    {"PID", nullptr},  // function_pid
-    {"PLEDGE", nullptr},  // function_pledge
+    {"PID", function_pid},
+    {"PLEDGE", function_pledge},
     {"POP", function_pop},
-    {"PPID", nullptr},  // function_ppid
+    {"PPID", function_ppid},
     {"PREFIX", nullptr},  // function_prefix
     {"PRINTLEN", nullptr},  // function_printlen
     {"PUSH", function_push},
@@ -228,8 +233,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"QWORD", nullptr},  // function_qword
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
-    {"READ", nullptr},  // function_read
-    {"REALPATH", nullptr},  // function_realpath
+    {"READ", function_read},
+    {"REALPATH", function_realpath},
     {"REGCOMP", function_regcomp},
     {"REGCOMP_CS", function_regcomp_cs},
     {"REGERROR", function_regerror},
@@ -238,7 +243,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REGMATCHES", function_regmatches},
     {"REMW", nullptr},  // function_remw
     {"REMWS", nullptr},  // function_remws
-    {"RENAME", nullptr},  // function_rename
+    {"RENAME", function_rename},
     {"REPEAT", nullptr},  // function_repeat
     {"REST", nullptr},  // function_rest
     {"RESTW", nullptr},  // function_restw
@@ -251,7 +256,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RINDEX", nullptr},  // function_rindex
     {"RMATCH", nullptr},  // function_rmatch
     {"RMATCHITEM", function_rmatchitem},
-    {"RMDIR", nullptr},  // function_rmdir
+    {"RMDIR", function_rmdir},
     {"RPATTERN", nullptr},  // function_rpattern
     {"RSUBSTR", nullptr},  // function_rsubstr
     {"SAR", nullptr},  // function_sar
@@ -269,9 +274,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SPLIT", nullptr},  // function_split
     {"SPLITW", nullptr},  // function_splitw
     {"SRAND", function_srand},
-    {"SSL", nullptr},  // function_ssl
-    {"STARTUPFILE", nullptr},  // function_startupfile
-    {"STAT", nullptr},  // function_stat
+    {"SSL", function_ssl},
+    {"STARTUPFILE", function_startupfile},
+    {"STAT", function_stat},
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
@@ -299,30 +304,30 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TOW", nullptr},  // function_tow
     {"TR", nullptr},  // function_translate
     {"TRUNC", nullptr},  // function_truncate
-    {"TTYNAME", nullptr},  // function_ttyname
+    {"TTYNAME", function_ttyname},
     {"TWIDDLE", nullptr},  // function_twiddle
     {"UHC", nullptr},  // function_uhc
-    {"UMASK", nullptr},  // function_umask
-    {"UNAME", nullptr},  // function_uname
+    {"UMASK", function_umask},
+    {"UNAME", function_uname},
     {"UNICODE", nullptr},  // function_unicode
     {"UNIQ", nullptr},  // function_uniq
-    {"UNLINK", nullptr},  // function_unlink
+    {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
-    {"UNVEIL", nullptr},  // function_unveil
+    {"UNVEIL", function_unveil},
     {"USERHOST", nullptr},  // function_userhost
     {"USERMODE", nullptr},  // function_umode
     {"USETITEM", function_usetitem},
     {"UTIME", function_utime},
     {"UUID4", nullptr},  // function_uuid4
     {"VERSION", nullptr},  // function_server_version
-    {"WHICH", nullptr},  // function_which
+    {"WHICH", function_which},
     {"WINCHAN", nullptr},  // function_winchan
     {"WINDOWCTL", windowctl},
     {"WORD", nullptr},  // function_word
     {"WORDTOINDEX", nullptr},  // function_wordtoindex
-    {"WRITE", nullptr},  // function_write
-    {"WRITEB", nullptr},  // function_writeb
+    {"WRITE", function_write},
+    {"WRITEB", function_writeb},
     {"XDEBUG", function_xdebug},
     {"XFORM", nullptr},  // function_xform
     {"YN", function_yn},
