@@ -14,6 +14,7 @@
 #include "keys.h"
 #include "lastlog.h"
 #include "load.h"
+#include "logfiles.h"
 #include "message_router.h"
 #include "misc_commands.h"
 #include "output.h"
@@ -30,6 +31,7 @@
 #include "vars.h"
 #include "wait_commands.h"
 #include "window.h"
+#include "window_command.h"
 #include "word_stack.h"
 #include "words.h"
 #include "xdebug.h"
@@ -117,7 +119,7 @@ const IrcCommand irc_command[] = {
     {"LIST", funny_stuff},
     {"LOAD", load},
     {"LOCAL", localcmd},
-    {"LOG", unbuilt_command},
+    {"LOG", logcmd},
     {"LUSERS", send_comm},
     {"MAP", send_comm},
     {"ME", mecmd},
@@ -194,7 +196,7 @@ const IrcCommand irc_command[] = {
     {"WHO", unbuilt_command},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
-    {"WINDOW", unbuilt_command},
+    {"WINDOW", windowcmd},
     {"XDEBUG", xdebugcmd},
     {"XECHO", xechocmd},
     {"XEVAL", xevalcmd},

@@ -30,10 +30,12 @@
 #include "input.h"
 #include "keys.h"
 #include "lastlog.h"
+#include "logfiles.h"
 #include "recode.h"
 #include "status.h"
 #include "symbolctl.h"
 #include "sysfuncs.h"
+#include "windowctl.h"
 #include "word_stack.h"
 #include "xdebug.h"
 
@@ -200,7 +202,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOADINFO", function_loadinfo},
     {"LOG", function_log},
     {"LOG10", function_log10},
-    {"LOGCTL", nullptr},  // function_logctl
+    {"LOGCTL", logctl},
     {"LONGTOIP", function_longtoip},
     {"MASK", nullptr},  // function_mask
     {"MATCH", nullptr},  // function_match
@@ -333,7 +335,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"VERSION", nullptr},  // function_server_version
     {"WHICH", function_which},
     {"WINCHAN", nullptr},  // function_winchan
-    {"WINDOWCTL", nullptr},  // function_windowctl
+    {"WINDOWCTL", windowctl},
     {"WORD", nullptr},  // function_word
     {"WORDTOINDEX", nullptr},  // function_wordtoindex
     {"WRITE", function_write},
