@@ -86,4 +86,12 @@ int term_echo(int flag) __attribute__((weak));
 // Writes raw terminal output (the bytes go through the terminal's decoder); returns 0.
 int tputs_x(const char *s) __attribute__((weak));
 
+// Used by the key bindings (keys.h) and $getcap().
+// The terminal's capability `name`: query_type 0 asks for the capability's text, output_type 1
+// for it as the terminal would be sent it (the only forms asked for). The front end knows the
+// line-drawing map under "acs_chars", "acsc" and "ac" (a static string); null for any other name
+// and for null.
+const char *get_term_capability(const char *name, int query_type, int output_type)
+    __attribute__((weak));
+
 #endif

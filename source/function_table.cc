@@ -5,13 +5,16 @@
 #include "ctlfuncs.h"
 #include "dbhandle.h"
 #include "func_bases.h"
+#include "func_channels.h"
 #include "func_charcodes.h"
 #include "func_cparse.h"
 #include "func_files.h"
 #include "func_filesystem.h"
 #include "func_hashes.h"
+#include "func_ircstate.h"
 #include "func_joinstr.h"
 #include "func_json.h"
+#include "func_masks.h"
 #include "func_math.h"
 #include "func_network.h"
 #include "func_regex.h"
@@ -22,9 +25,11 @@
 #include "func_substr.h"
 #include "func_time.h"
 #include "func_width.h"
+#include "func_windows.h"
 #include "func_xform.h"
 #include "functions.h"
 #include "hookctl.h"
+#include "iconvctl.h"
 #include "ignore.h"
 #include "indexed_arrays.h"
 #include "input.h"
@@ -60,21 +65,21 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CEIL", function_ceil},
     {"CENTER", function_center},
     {"CEXIST", function_cexist},
-    {"CHANKEY", nullptr},  // function_chankey
-    {"CHANLIMIT", nullptr},  // function_channellimit
-    {"CHANMODE", nullptr},  // function_channelmode
-    {"CHANNEL", nullptr},  // function_channel
-    {"CHANSYNCING", nullptr},  // function_channelsyncing
-    {"CHANUSERS", nullptr},  // function_onchannel
-    {"CHANWIN", nullptr},  // function_winchan
+    {"CHANKEY", function_chankey},
+    {"CHANLIMIT", function_channellimit},
+    {"CHANMODE", function_channelmode},
+    {"CHANNEL", function_channel},
+    {"CHANSYNCING", function_channelsyncing},
+    {"CHANUSERS", function_onchannel},
+    {"CHANWIN", function_winchan},
     {"CHECK_CODE", function_check_code},
     {"CHMOD", function_chmod},
     {"CHNGW", nullptr},  // function_chngw
     {"CHOP", function_chop},
-    {"CHOPS", nullptr},  // function_chops
+    {"CHOPS", function_chops},
     {"CHR", function_chr},
     {"CHRQ", function_chrq},
-    {"CIPHER", nullptr},  // function_cipher
+    {"CIPHER", function_cipher},
     {"CLOSE", function_close},
     {"COFILTER", nullptr},  // function_cofilter
     {"COMMON", nullptr},  // function_common
@@ -91,12 +96,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CTCPCTL", nullptr},  // function_ctcpctl
     {"CURCMD", function_curcmd},
     {"CURPOS", function_curpos},
-    {"CURRCHANS", nullptr},  // function_currchans
+    {"CURRCHANS", function_currchans},
     {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
-    {"DEUHC", nullptr},  // function_deuhc
+    {"DEUHC", function_deuhc},
     {"DIFF", nullptr},  // function_diff
     {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
@@ -124,9 +129,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FTIME", function_ftime},
     {"FTRUNCATE", function_ftruncate},
     {"FUNCTIONCALL", function_functioncall},
-    {"GEOM", nullptr},  // function_geom
+    {"GEOM", function_geom},
     {"GETARRAYS", function_getarrays},
-    {"GETCAP", nullptr},  // function_getcap
+    {"GETCAP", function_getcap},
     {"GETCOMMANDS", function_getcommands},
     {"GETENV", function_getenv},
     {"GETFUNCTIONS", function_getfunctions},
@@ -147,7 +152,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"HASH_32BIT", function_hash_32bit},
     {"HEX", function_hex},
     {"HOOKCTL", hookctl},
-    {"ICONVCTL", nullptr},  // function_iconvctl
+    {"ICONVCTL", function_iconvctl},
     {"IDLE", function_idle},
     {"IFINDFIRST", function_ifindfirst},
     {"IFINDITEM", function_ifinditem},
@@ -168,17 +173,17 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"IRCLIB", function_irclib},
     {"IS8BIT", function_is8bit},
     {"ISALPHA", function_isalpha},
-    {"ISAWAY", nullptr},  // function_isaway
-    {"ISCHANNEL", nullptr},  // function_ischannel
-    {"ISCHANOP", nullptr},  // function_ischanop
-    {"ISCHANVOICE", nullptr},  // function_ischanvoice
-    {"ISCONNECTED", nullptr},  // function_isconnected
-    {"ISCURCHAN", nullptr},  // function_iscurchan
+    {"ISAWAY", function_isaway},
+    {"ISCHANNEL", function_ischannel},
+    {"ISCHANOP", function_ischanop},
+    {"ISCHANVOICE", function_ischanvoice},
+    {"ISCONNECTED", function_isconnected},
+    {"ISCURCHAN", function_iscurchan},
     {"ISDIGIT", function_isdigit},
-    {"ISDISPLAYING", nullptr},  // function_isdisplaying
-    {"ISENCRYPTED", nullptr},  // function_isencrypted
+    {"ISDISPLAYING", function_isdisplaying},
+    {"ISENCRYPTED", function_isencrypted},
     {"ISFILEVALID", function_isfilevalid},
-    {"ISHALFOP", nullptr},  // function_ishalfop
+    {"ISHALFOP", function_ishalfop},
     {"ISNUMBER", function_isnumber},
     {"ISUTF8", function_isutf8},
     {"ITEMTOINDEX", function_itemtoindex},
@@ -189,14 +194,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"JSON_ERROR", function_json_error},
     {"JSON_EXPLODE", function_json_explode},
     {"JSON_IMPLODE", function_json_implode},
-    {"KEY", nullptr},  // function_key
+    {"KEY", function_key},
     {"KILLPID", function_killpid},
     {"LASTLOG", function_lastlog},
     {"LEFT", function_left},
     {"LEFTPC", function_leftpc},
     {"LEFTW", nullptr},  // function_leftw
     {"LEVELCTL", function_levelctl},
-    {"LEVELWINDOW", nullptr},  // function_levelwindow
+    {"LEVELWINDOW", function_levelwindow},
     {"LINE", function_line},
     {"LISTARRAY", function_listarray},
     {"LOADINFO", function_loadinfo},
@@ -204,7 +209,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOG10", function_log10},
     {"LOGCTL", logctl},
     {"LONGTOIP", function_longtoip},
-    {"MASK", nullptr},  // function_mask
+    {"MASK", function_mask},
     {"MATCH", nullptr},  // function_match
     {"MATCHITEM", function_matchitem},
     {"MAXLEN", nullptr},  // function_maxlen
@@ -214,21 +219,21 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
     {"MSAR", function_msar},
-    {"MYCHANNELS", nullptr},  // function_channels
-    {"MYSERVERS", nullptr},  // function_servers
+    {"MYCHANNELS", function_channels},
+    {"MYSERVERS", function_servers},
     {"NAMETOIP", function_nametoip},
-    {"NOCHOPS", nullptr},  // function_nochops
+    {"NOCHOPS", function_nochops},
     {"NOHIGHLIGHT", function_nohighlight},
     {"NOTIFY", nullptr},  // function_notify
-    {"NOTIFYWINDOWS", nullptr},  // function_notifywindows
+    {"NOTIFYWINDOWS", function_notifywindows},
     {"NOTW", nullptr},  // function_notw
     {"NUMARRAYS", function_numarrays},
     {"NUMITEMS", function_numitems},
-    {"NUMLINES", nullptr},  // function_numlines
-    {"NUMONCHANNEL", nullptr},  // function_numonchannel
+    {"NUMLINES", function_numlines},
+    {"NUMONCHANNEL", function_numonchannel},
     {"NUMSORT", nullptr},  // function_numsort
     {"NUMWORDS", nullptr},  // function_numwords
-    {"ONCHANNEL", nullptr},  // function_onchannel
+    {"ONCHANNEL", function_onchannel},
     {"OPEN", function_open},
     {"OUTPUTINFO", function_outputinfo},
     {"PAD", function_pad},
@@ -241,7 +246,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"PREFIX", nullptr},  // function_prefix
     {"PRINTLEN", function_printlen},
     {"PUSH", function_push},
-    {"QUERYWIN", nullptr},  // function_querywin
+    {"QUERYWIN", function_querywin},
     {"QWORD", nullptr},  // function_qword
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
@@ -274,8 +279,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SAR", function_sar},
     {"SEQUENCE_POINT", function_sequence_point},
     {"SERVERCTL", nullptr},  // function_serverctl
-    {"SERVERWIN", nullptr},  // function_serverwin
-    {"SERVPORTS", nullptr},  // function_servports
+    {"SERVERWIN", function_serverwin},
+    {"SERVPORTS", function_servports},
     {"SETITEM", function_setitem},
     {"SHIFT", function_shift},
     {"SHIFTBRACE", nullptr},  // function_shiftbrace
@@ -289,7 +294,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SSL", function_ssl},
     {"STARTUPFILE", function_startupfile},
     {"STAT", function_stat},
-    {"STATUS", nullptr},  // function_status
+    {"STATUS", function_status},
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
     {"STRFTIME", function_strftime},
@@ -303,7 +308,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STRTOL", function_strtol},
     {"SUBSTR", function_substr},
     {"SYMBOLCTL", symbolctl},
-    {"TAGS", nullptr},  // function_tags
+    {"TAGS", function_tags},
     {"TAN", function_tan},
     {"TANH", function_tanh},
     {"TDIFF", function_tdiff},
@@ -318,7 +323,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TRUNC", function_truncate},
     {"TTYNAME", function_ttyname},
     {"TWIDDLE", function_twiddle},
-    {"UHC", nullptr},  // function_uhc
+    {"UHC", function_uhc},
     {"UMASK", function_umask},
     {"UNAME", function_uname},
     {"UNICODE", function_unicode},
@@ -327,14 +332,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
     {"UNVEIL", function_unveil},
-    {"USERHOST", nullptr},  // function_userhost
-    {"USERMODE", nullptr},  // function_umode
+    {"USERHOST", function_userhost},
+    {"USERMODE", function_umode},
     {"USETITEM", function_usetitem},
     {"UTIME", function_utime},
     {"UUID4", function_uuid4},
-    {"VERSION", nullptr},  // function_server_version
+    {"VERSION", function_server_version},
     {"WHICH", function_which},
-    {"WINCHAN", nullptr},  // function_winchan
+    {"WINCHAN", function_winchan},
     {"WINDOWCTL", windowctl},
     {"WORD", nullptr},  // function_word
     {"WORDTOINDEX", nullptr},  // function_wordtoindex
@@ -343,7 +348,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"XDEBUG", function_xdebug},
     {"XFORM", function_xform},
     {"YN", function_yn},
-    {"ZELK", nullptr},  // function_zelk
+    {"ZELK", function_zelk},
     {nullptr, nullptr},
 };
 // clang-format on
