@@ -13,6 +13,7 @@
 #include "keys.h"
 #include "lastlog.h"
 #include "load.h"
+#include "message_crypt.h"
 #include "message_router.h"
 #include "misc_commands.h"
 #include "output.h"
@@ -88,7 +89,7 @@ const IrcCommand irc_command[] = {
     {"DUMP", dumpcmd},
     {"ECHO", echocmd},
     {"ENCODING", encoding},
-    {"ENCRYPT", unbuilt_command},
+    {"ENCRYPT", encrypt_cmd},
     {"EVAL", evalcmd},
     {"EXEC", unbuilt_command},
     {"EXIT", e_quit},

@@ -2,6 +2,7 @@
 // name the handler they will get.
 #include "function_table.h"
 
+#include "ctcp.h"
 #include "ctlfuncs.h"
 #include "func_json.h"
 #include "func_math.h"
@@ -67,7 +68,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CP437TEST", nullptr},  // function_cp437test
     {"CPARSE", nullptr},  // function_cparse
     {"CRYPT", nullptr},  // function_crypt
-    {"CTCPCTL", nullptr},  // function_ctcpctl
+    {"CTCPCTL", function_ctcpctl},
     {"CURCMD", nullptr},  // function_curcmd
     {"CURPOS", nullptr},  // function_curpos
     {"CURRCHANS", nullptr},  // function_currchans
