@@ -34,6 +34,9 @@ int expand_twiddle(const char *str, char *result);
 // expand_twiddle, then the canonical absolute path (realpath) of an existing name. 0, or -1.
 // Requires: result holds kPathBufferSize bytes.
 int normalize_filename(const char *str, char *result);
+// The same for a file that may not exist yet: then its directory must normalise, and the result is
+// that directory's path with the file's name. 0, or -1.
+int normalize_new_filename(const char *str, char *result);
 
 // A name holding "/" that exists is copied unchanged; otherwise each element of the colon-separated
 // path is tried as element "/" name, expanded and made absolute, and the first that exists is

@@ -9,6 +9,7 @@
 #include "func_regex.h"
 #include "func_time.h"
 #include "functions.h"
+#include "hookctl.h"
 #include "ignore.h"
 #include "indexed_arrays.h"
 #include "input.h"
@@ -16,6 +17,7 @@
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "symbolctl.h"
 #include "word_stack.h"
 #include "xdebug.h"
 
@@ -26,7 +28,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ACOSH", function_acosh},
     {"AFTER", nullptr},  // function_after
     {"AFTERW", nullptr},  // function_afterw
-    {"ALIASCTL", nullptr},  // function_aliasctl
+    {"ALIASCTL", aliasctl},
     {"ASCII", nullptr},  // function_ascii
     {"ASCIIQ", nullptr},  // function_asciiq
     {"ASIN", function_asin},
@@ -126,7 +128,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GLOBI", nullptr},  // function_globi
     {"HASH_32BIT", nullptr},  // function_hash_32bit
     {"HEX", nullptr},  // function_hex
-    {"HOOKCTL", nullptr},  // function_hookctl
+    {"HOOKCTL", hookctl},
     {"ICONVCTL", nullptr},  // function_iconvctl
     {"IDLE", function_idle},
     {"IFINDFIRST", function_ifindfirst},
@@ -282,7 +284,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STRPTIME", function_strptime},
     {"STRTOL", nullptr},  // function_strtol
     {"SUBSTR", nullptr},  // function_substr
-    {"SYMBOLCTL", nullptr},  // function_symbolctl
+    {"SYMBOLCTL", symbolctl},
     {"TAGS", nullptr},  // function_tags
     {"TAN", function_tan},
     {"TANH", function_tanh},
