@@ -47,7 +47,8 @@ const BatchKind batch_kinds[4] = {
     {kHookSendNotice, "NOTICE", "-%s-> %s", &LEVEL_NOTICE},
 };
 
-constexpr size_t kLineMax = 510;  // a protocol line without its CR LF
+constexpr size_t kLineMax = 510;     // a protocol line without its CR LF
+constexpr size_t kUserHostMax = 74;  // a 10-byte user name, '@' and a 63-byte host name
 
 int send_text_depth = 0;
 int redirect_text_depth = 0;
@@ -64,8 +65,13 @@ void hook_and_echo(const BatchKind &kind, const char *targets, const char *text,
 // line as the server relays it, and each piece deciphers on its own, so the peer never gets a
 // ciphertext cut short.
 void send_encrypted(const char *command, const char *target, const char *text, list_stru *key) {
-  // "COMMAND target :" in front of the wire form, in a line of at most 510 bytes.
-  size_t prefix = strlen(command) + strlen(target) + 3;
+  // The server relays ":nick!user@host COMMAND target :" and the wire form in a line of at most
+  // 510 bytes. The host it shows may be longer than the one it told us (a cloak), so a host of
+  // the longest name length is counted.
+  const char *nick = get_server_nickname(from_server);
+  size_t userhost = strlen(get_server_userhost(from_server));
+  if (userhost < kUserHostMax) userhost = kUserHostMax;
+  size_t prefix = 3 + strlen(nick ? nick : "") + userhost + strlen(command) + strlen(target) + 3;
   size_t room = prefix < kLineMax ? kLineMax - prefix : 0;
   if (room > kCryptWireMax) room = kCryptWireMax;
   while (*text) {
