@@ -278,8 +278,9 @@ list_stru *is_crypted(const char *nick, int server, const char *ctcpname) {
   auto qualifies = [&](list_stru *entry) {
     if (my_stricmp(entry->name, nick)) return false;
     int type = crypt_of(entry)->sed_type;
-    // A SED CTCP may come from any of our ciphers but the program, whose word is SED too.
-    return wanted == -1 || type == wanted || (wanted == 1 && type != 0);
+    // A SED CTCP may come from any of our ciphers; the program's messages carry the word SED
+    // too, so a program entry deciphers them.
+    return wanted == -1 || type == wanted || wanted == 1;
   };
   for (int pass = 0; pass < 5; pass++)
     for (list_stru *entry = crypt_list; entry; entry = entry->next)
