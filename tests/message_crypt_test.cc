@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc.h"
 #include "cipher.h"
 #include "commands.h"
 #include "ctcp.h"
@@ -133,6 +134,16 @@ TEST_F(MessageCryptTest, KeyMaterialFollowsTheCipher) {
   const CryptStru *plain = key_of("plain");
   EXPECT_EQ(plain->passwdlen, 3);
   EXPECT_EQ(std::string(plain->passwd), "abc");
+}
+
+// Every cipher's wire word is a CTCP the receiving side deciphers (FiSH's included).
+TEST_F(MessageCryptTest, EveryCipherWordIsARegisteredCipherCtcp) {
+  for (const ciphertypes *row = ciphers; row->sed_type != -2; row++) {
+    std::string input = std::string("GET ") + row->ctcpname + " RAW";
+    char *raw = function_ctcpctl(input.data());
+    EXPECT_STREQ(raw, "1") << row->ctcpname;
+    new_free(&raw);
+  }
 }
 
 TEST_F(MessageCryptTest, LookupPrefersTheNamedServerAndMatchesTheCipher) {
