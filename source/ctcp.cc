@@ -210,8 +210,8 @@ char *do_ctcp(int request, const char *from, const char *to, char *str) {
     std::string after = work.substr(close + 1, kPieceMax);
     work.resize(open);
     if (!ctcp.empty() && !flood) {
-      // A result that takes the CTCP's place is scanned again; a bound on the handled CTCPs
-      // keeps a handler that answers with a CTCP from running for ever.
+      // A result that takes the CTCP's place is scanned again: a SPECIAL script body that
+      // answers with its own CTCP would otherwise run for ever.
       if (++handled > kMaxHandledPerMessage ||
           handle_one(request, from, to, ctcp, &work) == After::kFlood)
         flood = true;

@@ -206,6 +206,12 @@ TEST_F(CtcpTest, ScriptBodiesAnswerCtcps) {
   receive(":buddy!b@h NOTICE me :\001ZELKTIME noon\001");
   EXPECT_EQ(shown, Lines{"-buddy- time is noon"});
   EXPECT_EQ(hooks, Lines{});
+
+  // A special CTCP whose body answers with itself is scanned again, but not for ever.
+  ctcpctl("SET ZELKLOOP REQUEST @ function_return = [\001ZELKLOOP\001]");
+  ctcpctl("SET ZELKLOOP SPECIAL 1");
+  receive(":buddy!b@h PRIVMSG me :\001ZELKLOOP\001done");
+  EXPECT_EQ(shown, Lines{"*buddy* done"});
   destroy_local_stack();
 }
 
