@@ -188,9 +188,9 @@ bool wire_form(const char *text, size_t len, list_stru *entry, std::string *wire
   if (!cipher) return false;
   std::vector<char> quoted(cipherlen * 2 + 1);
   ssize_t n = ctcp_encoder(cipher, cipherlen, nullptr, 0, quoted.data(), quoted.size());
-  *wire = "\001";
-  *wire += row->ctcpname;
-  *wire += ' ';
+  wire->assign(1, '\001');
+  wire->append(row->ctcpname);
+  wire->push_back(' ');
   if (n > 0) {
     wire->append(quoted.data(), static_cast<size_t>(n));
   } else {
