@@ -8,11 +8,13 @@
 #include "control.h"
 #include "debuglog.h"
 #include "echo_commands.h"
+#include "exec.h"
 #include "hook.h"
 #include "ignore.h"
 #include "keys.h"
 #include "lastlog.h"
 #include "load.h"
+#include "logfiles.h"
 #include "message_crypt.h"
 #include "message_router.h"
 #include "misc_commands.h"
@@ -30,6 +32,7 @@
 #include "vars.h"
 #include "wait_commands.h"
 #include "window.h"
+#include "window_command.h"
 #include "word_stack.h"
 #include "words.h"
 #include "xdebug.h"
@@ -91,7 +94,7 @@ const IrcCommand irc_command[] = {
     {"ENCODING", encoding},
     {"ENCRYPT", encrypt_cmd},
     {"EVAL", evalcmd},
-    {"EXEC", unbuilt_command},
+    {"EXEC", execcmd},
     {"EXIT", e_quit},
     {"FE", fe},
     {"FEC", fe},
@@ -117,7 +120,7 @@ const IrcCommand irc_command[] = {
     {"LIST", funny_stuff},
     {"LOAD", load},
     {"LOCAL", localcmd},
-    {"LOG", unbuilt_command},
+    {"LOG", logcmd},
     {"LUSERS", send_comm},
     {"MAP", send_comm},
     {"ME", mecmd},
@@ -194,7 +197,7 @@ const IrcCommand irc_command[] = {
     {"WHO", unbuilt_command},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
-    {"WINDOW", unbuilt_command},
+    {"WINDOW", windowcmd},
     {"XDEBUG", xdebugcmd},
     {"XECHO", xechocmd},
     {"XEVAL", xevalcmd},
