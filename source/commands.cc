@@ -15,6 +15,7 @@
 #include "lastlog.h"
 #include "load.h"
 #include "logfiles.h"
+#include "message_crypt.h"
 #include "message_router.h"
 #include "misc_commands.h"
 #include "output.h"
@@ -91,7 +92,7 @@ const IrcCommand irc_command[] = {
     {"DUMP", dumpcmd},
     {"ECHO", echocmd},
     {"ENCODING", encoding},
-    {"ENCRYPT", unbuilt_command},
+    {"ENCRYPT", encrypt_cmd},
     {"EVAL", evalcmd},
     {"EXEC", execcmd},
     {"EXIT", e_quit},

@@ -2,6 +2,7 @@
 // name the handler they will get.
 #include "function_table.h"
 
+#include "ctcp.h"
 #include "ctlfuncs.h"
 #include "dbhandle.h"
 #include "func_bases.h"
@@ -88,7 +89,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CP437TEST", function_cp437test},
     {"CPARSE", function_cparse},
     {"CRYPT", function_crypt},
-    {"CTCPCTL", nullptr},  // function_ctcpctl
+    {"CTCPCTL", function_ctcpctl},
     {"CURCMD", function_curcmd},
     {"CURPOS", function_curpos},
     {"CURRCHANS", nullptr},  // function_currchans
