@@ -3,10 +3,18 @@
 #include "function_table.h"
 
 #include "ctlfuncs.h"
+#include "func_getopt.h"
 #include "func_json.h"
 #include "func_math.h"
+#include "func_pattern.h"
 #include "func_regex.h"
+#include "func_sort.h"
+#include "func_split.h"
 #include "func_time.h"
+#include "func_wordcompare.h"
+#include "func_wordedit.h"
+#include "func_wordfind.h"
+#include "func_words.h"
 #include "functions.h"
 #include "ignore.h"
 #include "indexed_arrays.h"
@@ -24,7 +32,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ACOS", function_acos},
     {"ACOSH", function_acosh},
     {"AFTER", nullptr},  // function_after
-    {"AFTERW", nullptr},  // function_afterw
+    {"AFTERW", function_afterw},
     {"ALIASCTL", nullptr},  // function_aliasctl
     {"ASCII", nullptr},  // function_ascii
     {"ASCIIQ", nullptr},  // function_asciiq
@@ -33,7 +41,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ATAN", function_atan},
     {"ATANH", function_atanh},
     {"BEFORE", nullptr},  // function_before
-    {"BEFOREW", nullptr},  // function_beforew
+    {"BEFOREW", function_beforew},
     {"BINDCTL", bindctl},
     {"BUILTIN_EXPANDO", function_builtin},
     {"CEIL", function_ceil},
@@ -48,19 +56,19 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CHANWIN", nullptr},  // function_winchan
     {"CHECK_CODE", function_check_code},
     {"CHMOD", nullptr},  // function_chmod
-    {"CHNGW", nullptr},  // function_chngw
+    {"CHNGW", function_chngw},
     {"CHOP", nullptr},  // function_chop
     {"CHOPS", nullptr},  // function_chops
     {"CHR", nullptr},  // function_chr
     {"CHRQ", nullptr},  // function_chrq
     {"CIPHER", nullptr},  // function_cipher
     {"CLOSE", nullptr},  // function_close
-    {"COFILTER", nullptr},  // function_cofilter
-    {"COMMON", nullptr},  // function_common
+    {"COFILTER", function_cofilter},
+    {"COMMON", function_common},
     {"CONVERT", nullptr},  // function_convert
-    {"COPATTERN", nullptr},  // function_copattern
-    {"CORFILTER", nullptr},  // function_corfilter
-    {"CORPATTERN", nullptr},  // function_corpattern
+    {"COPATTERN", function_copattern},
+    {"CORFILTER", function_corfilter},
+    {"CORPATTERN", function_corpattern},
     {"COS", function_cos},
     {"COSH", function_cosh},
     {"COUNT", nullptr},  // function_count
@@ -76,7 +84,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
     {"DEUHC", nullptr},  // function_deuhc
-    {"DIFF", nullptr},  // function_diff
+    {"DIFF", function_diff},
     {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
     {"EOF", nullptr},  // function_eof
@@ -85,17 +93,17 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"EXP", function_exp},
     {"FERROR", nullptr},  // function_error
     {"FEXIST", nullptr},  // function_fexist
-    {"FILTER", nullptr},  // function_filter
+    {"FILTER", function_filter},
     {"FINDITEM", function_finditem},
     {"FINDITEMS", function_finditems},
-    {"FINDW", nullptr},  // function_findw
-    {"FINDWS", nullptr},  // function_findws
+    {"FINDW", function_findw},
+    {"FINDWS", function_findws},
     {"FIX_ARGLIST", function_fix_arglist},
     {"FIX_WIDTH", nullptr},  // function_fix_width
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
     {"FREWIND", nullptr},  // function_rewind
-    {"FROMW", nullptr},  // function_fromw
+    {"FROMW", function_fromw},
     {"FSEEK", nullptr},  // function_seek
     {"FSIZE", nullptr},  // function_fsize
     {"FSKIP", nullptr},  // function_skip
@@ -113,7 +121,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETITEM", function_getitem},
     {"GETLOGIN", nullptr},  // function_getlogin
     {"GETMATCHES", function_getmatches},
-    {"GETOPT", nullptr},  // function_getopt
+    {"GETOPT", function_getopt},
     {"GETPGRP", nullptr},  // function_getpgrp
     {"GETRMATCHES", function_getrmatches},
     {"GETSERIAL", nullptr},  // function_getserial
@@ -137,11 +145,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"IGNORECTL", ignorectl},
     {"INDEX", nullptr},  // function_index
     {"INDEXTOITEM", function_indextoitem},
-    {"INDEXTOWORD", nullptr},  // function_indextoword
+    {"INDEXTOWORD", function_indextoword},
     {"INFO", nullptr},  // function_info
     {"INPUTCTL", function_inputctl},
     {"INSERT", nullptr},  // function_insert
-    {"INSERTW", nullptr},  // function_insertw
+    {"INSERTW", function_insertw},
     {"IPTOLONG", nullptr},  // function_iptolong
     {"IPTONAME", nullptr},  // function_iptoname
     {"IRCLIB", nullptr},  // function_irclib
@@ -163,7 +171,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ITEMTOINDEX", function_itemtoindex},
     {"JN", function_jn},
     {"JOINSTR", nullptr},  // function_joinstr
-    {"JOT", nullptr},  // function_jot
+    {"JOT", function_jot},
     {"JSONTEST", function_jsontest},
     {"JSON_ERROR", function_json_error},
     {"JSON_EXPLODE", function_json_explode},
@@ -173,7 +181,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LASTLOG", function_lastlog},
     {"LEFT", nullptr},  // function_left
     {"LEFTPC", nullptr},  // function_leftpc
-    {"LEFTW", nullptr},  // function_leftw
+    {"LEFTW", function_leftw},
     {"LEVELCTL", function_levelctl},
     {"LEVELWINDOW", nullptr},  // function_levelwindow
     {"LINE", function_line},
@@ -184,12 +192,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOGCTL", nullptr},  // function_logctl
     {"LONGTOIP", nullptr},  // function_longtoip
     {"MASK", nullptr},  // function_mask
-    {"MATCH", nullptr},  // function_match
+    {"MATCH", function_match},
     {"MATCHITEM", function_matchitem},
-    {"MAXLEN", nullptr},  // function_maxlen
+    {"MAXLEN", function_maxlen},
     {"METRIC_TIME", function_metric_time},
     {"MID", nullptr},  // function_mid
-    {"MIDW", nullptr},  // function_midw
+    {"MIDW", function_midw},
     {"MKDIR", nullptr},  // function_mkdir
     {"MKTIME", function_mktime},
     {"MSAR", nullptr},  // function_msar
@@ -200,28 +208,28 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NOHIGHLIGHT", nullptr},  // function_nohighlight
     {"NOTIFY", nullptr},  // function_notify
     {"NOTIFYWINDOWS", nullptr},  // function_notifywindows
-    {"NOTW", nullptr},  // function_notw
+    {"NOTW", function_notw},
     {"NUMARRAYS", function_numarrays},
     {"NUMITEMS", function_numitems},
     {"NUMLINES", nullptr},  // function_numlines
     {"NUMONCHANNEL", nullptr},  // function_numonchannel
-    {"NUMSORT", nullptr},  // function_numsort
-    {"NUMWORDS", nullptr},  // function_numwords
+    {"NUMSORT", function_numsort},
+    {"NUMWORDS", function_numwords},
     {"ONCHANNEL", nullptr},  // function_onchannel
     {"OPEN", nullptr},  // function_open
     {"OUTPUTINFO", nullptr},  // function_outputinfo
     {"PAD", nullptr},  // function_pad
     {"PASS", nullptr},  // function_pass
-    {"PATTERN", nullptr},  // function_pattern
+    {"PATTERN", function_pattern},
     {"PID", nullptr},  // function_pid
     {"PLEDGE", nullptr},  // function_pledge
     {"POP", function_pop},
     {"PPID", nullptr},  // function_ppid
-    {"PREFIX", nullptr},  // function_prefix
+    {"PREFIX", function_prefix},
     {"PRINTLEN", nullptr},  // function_printlen
     {"PUSH", function_push},
     {"QUERYWIN", nullptr},  // function_querywin
-    {"QWORD", nullptr},  // function_qword
+    {"QWORD", function_qword},
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
     {"READ", nullptr},  // function_read
@@ -232,23 +240,23 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REGEXEC", function_regexec},
     {"REGFREE", function_regfree},
     {"REGMATCHES", function_regmatches},
-    {"REMW", nullptr},  // function_remw
-    {"REMWS", nullptr},  // function_remws
+    {"REMW", function_remw},
+    {"REMWS", function_remws},
     {"RENAME", nullptr},  // function_rename
     {"REPEAT", nullptr},  // function_repeat
     {"REST", nullptr},  // function_rest
-    {"RESTW", nullptr},  // function_restw
+    {"RESTW", function_restw},
     {"REVERSE", nullptr},  // function_reverse
-    {"REVW", nullptr},  // function_revw
-    {"RFILTER", nullptr},  // function_rfilter
+    {"REVW", function_revw},
+    {"RFILTER", function_rfilter},
     {"RGB", nullptr},  // function_rgb
     {"RIGHT", nullptr},  // function_right
-    {"RIGHTW", nullptr},  // function_rightw
+    {"RIGHTW", function_rightw},
     {"RINDEX", nullptr},  // function_rindex
-    {"RMATCH", nullptr},  // function_rmatch
+    {"RMATCH", function_rmatch},
     {"RMATCHITEM", function_rmatchitem},
     {"RMDIR", nullptr},  // function_rmdir
-    {"RPATTERN", nullptr},  // function_rpattern
+    {"RPATTERN", function_rpattern},
     {"RSUBSTR", nullptr},  // function_rsubstr
     {"SAR", nullptr},  // function_sar
     {"SEQUENCE_POINT", nullptr},  // function_sequence_point
@@ -257,13 +265,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SERVPORTS", nullptr},  // function_servports
     {"SETITEM", function_setitem},
     {"SHIFT", function_shift},
-    {"SHIFTBRACE", nullptr},  // function_shiftbrace
+    {"SHIFTBRACE", function_shiftbrace},
     {"SIN", function_sin},
     {"SINH", function_sinh},
-    {"SORT", nullptr},  // function_sort
-    {"SPLICE", nullptr},  // function_splice
-    {"SPLIT", nullptr},  // function_split
-    {"SPLITW", nullptr},  // function_splitw
+    {"SORT", function_sort},
+    {"SPLICE", function_splice},
+    {"SPLIT", function_split},
+    {"SPLITW", function_splitw},
     {"SRAND", function_srand},
     {"SSL", nullptr},  // function_ssl
     {"STARTUPFILE", nullptr},  // function_startupfile
@@ -292,7 +300,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TOBASE", nullptr},  // function_tobase
     {"TOLOWER", nullptr},  // function_tolower
     {"TOUPPER", nullptr},  // function_toupper
-    {"TOW", nullptr},  // function_tow
+    {"TOW", function_tow},
     {"TR", nullptr},  // function_translate
     {"TRUNC", nullptr},  // function_truncate
     {"TTYNAME", nullptr},  // function_ttyname
@@ -301,10 +309,10 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UMASK", nullptr},  // function_umask
     {"UNAME", nullptr},  // function_uname
     {"UNICODE", nullptr},  // function_unicode
-    {"UNIQ", nullptr},  // function_uniq
+    {"UNIQ", function_uniq},
     {"UNLINK", nullptr},  // function_unlink
     {"UNSHIFT", function_unshift},
-    {"UNSPLIT", nullptr},  // function_unsplit
+    {"UNSPLIT", function_unsplit},
     {"UNVEIL", nullptr},  // function_unveil
     {"USERHOST", nullptr},  // function_userhost
     {"USERMODE", nullptr},  // function_umode
@@ -315,8 +323,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"WHICH", nullptr},  // function_which
     {"WINCHAN", nullptr},  // function_winchan
     {"WINDOWCTL", nullptr},  // function_windowctl
-    {"WORD", nullptr},  // function_word
-    {"WORDTOINDEX", nullptr},  // function_wordtoindex
+    {"WORD", function_word},
+    {"WORDTOINDEX", function_wordtoindex},
     {"WRITE", nullptr},  // function_write
     {"WRITEB", nullptr},  // function_writeb
     {"XDEBUG", function_xdebug},
