@@ -24,29 +24,6 @@ char *take_word(char **rest) {
   return universal_next_arg_count(*rest, rest, 1, 1, 0, "\"");
 }
 
-// An upper-case, bracket-free copy of a user-given name that owns its storage.
-struct Name {
-  char *text;
-  explicit Name(const char *name) : text(remove_brackets(name, nullptr)) {}
-  ~Name() { new_free(&text); }
-  Name(const Name &) = delete;
-  Name &operator=(const Name &) = delete;
-};
-
-// The entry called exactly name, without loading stubs; null when none.
-SymbolStru *find_exact(const char *name) {
-  int cnt = 0;
-  void *data = find_alist_item(&globals, name, &cnt, nullptr);
-  return data && cnt < 0 ? static_cast<SymbolStru *>(data) : nullptr;
-}
-
-SymbolStru *find_or_create(const char *name) {
-  if (SymbolStru *symbol = find_exact(name)) return symbol;
-  SymbolStru *symbol = make_new_Symbol(name);
-  add_to_alist(&globals, name, symbol);
-  return symbol;
-}
-
 const char *package_column(const char *package) {
   return package && *package ? package : "*";
 }
@@ -156,7 +133,7 @@ void unload_side(const char *package, char *SymbolStru::*package_field,
 
 // A new snapshot of kind hint at the head of the name's chain (the entry is made first if needed).
 SymbolStru *push_snapshot(const char *name, int hint, SymbolStru **entry) {
-  *entry = find_or_create(name);
+  *entry = find_or_add_symbol(name);
   SymbolStru *snapshot = make_new_Symbol(name);
   snapshot->saved_hint = hint;
   snapshot->saved = (*entry)->saved;
@@ -208,7 +185,7 @@ int push_user_side(const char *name, const Side &side, int hint) {
 }
 
 int pop_user_side(const char *name, const Side &side, int hint) {
-  SymbolStru *entry = find_exact(name);
+  SymbolStru *entry = find_symbol(name, nullptr);
   SymbolStru *snapshot = entry ? unlink_snapshot(entry, hint) : nullptr;
   if (!snapshot) return -1;
   new_free(&(entry->*side.value));
@@ -223,7 +200,7 @@ int pop_user_side(const char *name, const Side &side, int hint) {
     entry->arglist = snapshot->arglist;
     snapshot->arglist = nullptr;
   }
-  GC_symbol(snapshot, nullptr, -1);
+  free_snapshot(snapshot);
   GC_symbol(entry, &globals, -1);
   return 0;
 }
@@ -256,7 +233,7 @@ void aliascmd(const char *, char *args, const char *) {
     say("Sorry, this ZELK does not have caches");
     return;
   }
-  Name name(word);
+  BracketFreeName name(word);
   rest = skip_spaces(rest ? rest : endstr(word));
   if (!*rest) {
     remove_or_list(name.text, kAliasSide, delete_cmd_alias);
@@ -301,7 +278,7 @@ void assigncmd(const char *, char *args, const char *) {
     list_var_alias(nullptr);
     return;
   }
-  Name name(word);
+  BracketFreeName name(word);
   rest = skip_spaces(rest ? rest : endstr(word));
   if (*rest)
     add_var_alias(name.text, rest, 1);
@@ -341,7 +318,7 @@ void stubcmd(const char *, char *args, const char *) {
   while (names && *names) {
     char *one = next_in_comma_list(names, &names);
     if (!one || !*one) continue;
-    Name name(one);
+    BracketFreeName name(one);
     if (alias_side)
       add_cmd_stub_alias(name.text, rest);
     else
@@ -438,12 +415,12 @@ int stack_push_builtin_var_alias(const char *name) {
 }
 
 int stack_pop_builtin_var_alias(const char *name) {
-  SymbolStru *entry = find_exact(name);
+  SymbolStru *entry = find_symbol(name, nullptr);
   SymbolStru *snapshot = entry ? unlink_snapshot(entry, kSavedVariable) : nullptr;
   if (!snapshot) return -1;
   if (snapshot->builtin_variable) unclone_biv(name, snapshot->builtin_variable);
   snapshot->builtin_variable = nullptr;
-  GC_symbol(snapshot, nullptr, -1);
+  free_snapshot(snapshot);
   GC_symbol(entry, &globals, -1);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "hook.h"
 #include "isupport.h"
 #include "levels.h"
+#include "mode_string.h"
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
@@ -152,20 +153,6 @@ std::string prefix_chars() {
   return close + 1;
 }
 
-void add_mode_to_str(char *modes, char mode) {
-  if (std::strchr(modes, mode)) return;
-  size_t len = std::strlen(modes);
-  if (len >= 54) return;
-  modes[len] = mode;
-  modes[len + 1] = 0;
-  std::sort(modes, modes + len + 1);
-}
-
-void remove_mode_from_str(char *modes, char mode) {
-  char *at = std::strchr(modes, mode);
-  if (at) std::memmove(at, at + 1, std::strlen(at));
-}
-
 // Mode arguments are blank-separated words; double quotes group.
 std::vector<std::string> mode_words(const char *text) {
   std::vector<std::string> words;
@@ -215,9 +202,9 @@ void set_status(Channel *chan, char letter, const char *nick, int adding) {
 void set_limit(Channel *chan, int limit) {
   chan->limit = limit;
   if (limit)
-    add_mode_to_str(chan->modes, 'l');
+    add_mode_to_str(chan->modes, sizeof chan->modes - 1, 'l');
   else
-    remove_mode_from_str(chan->modes, 'l');
+    remove_mode_from_str(chan->modes, sizeof chan->modes - 1, 'l');
 }
 
 // A letter used with its argument (classes 2-5).
@@ -227,10 +214,10 @@ void mode_with_argument(Channel *chan, char letter, const char *arg, int adding)
   } else if (letter == 'k') {
     if (adding) {
       malloc_strcpy(&chan->key, arg);
-      add_mode_to_str(chan->modes, 'k');
+      add_mode_to_str(chan->modes, sizeof chan->modes - 1, 'k');
     } else {
       new_free(&chan->key);
-      remove_mode_from_str(chan->modes, 'k');
+      remove_mode_from_str(chan->modes, sizeof chan->modes - 1, 'k');
     }
   } else if (letter == 'l') {
     set_limit(chan, adding ? std::atoi(arg) : 0);
@@ -265,9 +252,9 @@ void mode_without_argument(Channel *chan, char letter, int adding, int type, boo
   }
   if (fallback && type >= 2 && type <= 4) return;
   if (adding)
-    add_mode_to_str(chan->modes, letter);
+    add_mode_to_str(chan->modes, sizeof chan->modes - 1, letter);
   else
-    remove_mode_from_str(chan->modes, letter);
+    remove_mode_from_str(chan->modes, sizeof chan->modes - 1, letter);
 }
 
 void decifer_mode(const char *text, Channel *chan) {
@@ -289,7 +276,7 @@ void decifer_mode(const char *text, Channel *chan) {
         const std::string &arg = words[next_arg++];
         if (type == 5 && letter != 'o' && letter != 'v' && letter != 'h' && letter != 'k' &&
             letter != 'l')
-          add_mode_to_str(chan->modes, letter);
+          add_mode_to_str(chan->modes, sizeof chan->modes - 1, letter);
         else
           mode_with_argument(chan, letter, arg.c_str(), adding);
         continue;
@@ -306,7 +293,7 @@ void decifer_mode(const char *text, Channel *chan) {
       else if (letter == 'k')
         mode_with_argument(chan, letter, "", 0);
       else
-        remove_mode_from_str(chan->modes, letter);
+        remove_mode_from_str(chan->modes, sizeof chan->modes - 1, letter);
       continue;
     }
     if (type == 0) yell("Defaulting %c%c to CHANMODE type D", sign, letter);
@@ -409,9 +396,14 @@ void add_to_channel(const char *channel, const char *nick, int server, int suspi
   Channel *chan = find_channel(channel, server);
   if (!chan || !nick) return;
   std::string prefixes = prefix_chars();
+  // The word's own nick follows all its prefixes ("@+me" with multi-prefix NAMES is ours too); a
+  // prefix other than + @ % ends the scan.
+  const char *bare = nick;
+  while (*bare && prefixes.find(*bare) != std::string::npos)
+    if (std::strchr("+@%", *bare++) == nullptr) break;
+  bool mine = is_me(chan->server, bare) != 0;
   while (*nick && prefixes.find(*nick) != std::string::npos) {
     char status = *nick++;
-    bool mine = is_me(chan->server, nick) != 0;
     if (status == '+') {
       voice = 1;
       if (mine) chan->am_voiced = 1;

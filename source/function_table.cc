@@ -3,9 +3,13 @@
 #include "function_table.h"
 
 #include "ctlfuncs.h"
+#include "dbhandle.h"
+#include "func_files.h"
+#include "func_filesystem.h"
 #include "func_getopt.h"
 #include "func_json.h"
 #include "func_math.h"
+#include "func_network.h"
 #include "func_pattern.h"
 #include "func_regex.h"
 #include "func_sort.h"
@@ -16,6 +20,7 @@
 #include "func_wordfind.h"
 #include "func_words.h"
 #include "functions.h"
+#include "hookctl.h"
 #include "ignore.h"
 #include "indexed_arrays.h"
 #include "input.h"
@@ -23,6 +28,7 @@
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "symbolctl.h"
 #include "word_stack.h"
 #include "xdebug.h"
 
@@ -33,7 +39,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ACOSH", function_acosh},
     {"AFTER", nullptr},  // function_after
     {"AFTERW", function_afterw},
-    {"ALIASCTL", nullptr},  // function_aliasctl
+    {"ALIASCTL", aliasctl},
     {"ASCII", nullptr},  // function_ascii
     {"ASCIIQ", nullptr},  // function_asciiq
     {"ASIN", function_asin},
@@ -55,14 +61,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CHANUSERS", nullptr},  // function_onchannel
     {"CHANWIN", nullptr},  // function_winchan
     {"CHECK_CODE", function_check_code},
-    {"CHMOD", nullptr},  // function_chmod
+    {"CHMOD", function_chmod},
     {"CHNGW", function_chngw},
     {"CHOP", nullptr},  // function_chop
     {"CHOPS", nullptr},  // function_chops
     {"CHR", nullptr},  // function_chr
     {"CHRQ", nullptr},  // function_chrq
     {"CIPHER", nullptr},  // function_cipher
-    {"CLOSE", nullptr},  // function_close
+    {"CLOSE", function_close},
     {"COFILTER", function_cofilter},
     {"COMMON", function_common},
     {"CONVERT", nullptr},  // function_convert
@@ -79,7 +85,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CURCMD", nullptr},  // function_curcmd
     {"CURPOS", nullptr},  // function_curpos
     {"CURRCHANS", nullptr},  // function_currchans
-    {"DBMCTL", nullptr},  // function_dbmctl
+    {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
@@ -87,12 +93,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DIFF", function_diff},
     {"ENCODINGCTL", function_encodingctl},
     {"ENCRYPTPARM", nullptr},  // function_encryptparm
-    {"EOF", nullptr},  // function_eof
-    {"EXEC", nullptr},  // function_exec
+    {"EOF", function_eof},
+    {"EXEC", function_exec},
     {"EXECCTL", nullptr},  // function_execctl
     {"EXP", function_exp},
-    {"FERROR", nullptr},  // function_error
-    {"FEXIST", nullptr},  // function_fexist
+    {"FERROR", function_error},
+    {"FEXIST", function_fexist},
     {"FILTER", function_filter},
     {"FINDITEM", function_finditem},
     {"FINDITEMS", function_finditems},
@@ -102,14 +108,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FIX_WIDTH", nullptr},  // function_fix_width
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
-    {"FREWIND", nullptr},  // function_rewind
+    {"FREWIND", function_rewind},
     {"FROMW", function_fromw},
-    {"FSEEK", nullptr},  // function_seek
-    {"FSIZE", nullptr},  // function_fsize
-    {"FSKIP", nullptr},  // function_skip
-    {"FTELL", nullptr},  // function_tell
-    {"FTIME", nullptr},  // function_ftime
-    {"FTRUNCATE", nullptr},  // function_ftruncate
+    {"FSEEK", function_seek},
+    {"FSIZE", function_fsize},
+    {"FSKIP", function_skip},
+    {"FTELL", function_tell},
+    {"FTIME", function_ftime},
+    {"FTRUNCATE", function_ftruncate},
     {"FUNCTIONCALL", function_functioncall},
     {"GEOM", nullptr},  // function_geom
     {"GETARRAYS", function_getarrays},
@@ -129,11 +135,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETSETS", function_getsets},
     {"GETTMATCH", function_gettmatch},
     {"GETUID", nullptr},  // function_getuid
-    {"GLOB", nullptr},  // function_glob
-    {"GLOBI", nullptr},  // function_globi
+    {"GLOB", function_glob},
+    {"GLOBI", function_globi},
     {"HASH_32BIT", nullptr},  // function_hash_32bit
     {"HEX", nullptr},  // function_hex
-    {"HOOKCTL", nullptr},  // function_hookctl
+    {"HOOKCTL", hookctl},
     {"ICONVCTL", nullptr},  // function_iconvctl
     {"IDLE", function_idle},
     {"IFINDFIRST", function_ifindfirst},
@@ -150,8 +156,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"INPUTCTL", function_inputctl},
     {"INSERT", nullptr},  // function_insert
     {"INSERTW", function_insertw},
-    {"IPTOLONG", nullptr},  // function_iptolong
-    {"IPTONAME", nullptr},  // function_iptoname
+    {"IPTOLONG", function_iptolong},
+    {"IPTONAME", function_iptoname},
     {"IRCLIB", nullptr},  // function_irclib
     {"IS8BIT", nullptr},  // function_is8bit
     {"ISALPHA", nullptr},  // function_isalpha
@@ -164,7 +170,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ISDIGIT", nullptr},  // function_isdigit
     {"ISDISPLAYING", nullptr},  // function_isdisplaying
     {"ISENCRYPTED", nullptr},  // function_isencrypted
-    {"ISFILEVALID", nullptr},  // function_isfilevalid
+    {"ISFILEVALID", function_isfilevalid},
     {"ISHALFOP", nullptr},  // function_ishalfop
     {"ISNUMBER", nullptr},  // function_isnumber
     {"ISUTF8", nullptr},  // function_isutf8
@@ -190,7 +196,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOG", function_log},
     {"LOG10", function_log10},
     {"LOGCTL", nullptr},  // function_logctl
-    {"LONGTOIP", nullptr},  // function_longtoip
+    {"LONGTOIP", function_longtoip},
     {"MASK", nullptr},  // function_mask
     {"MATCH", function_match},
     {"MATCHITEM", function_matchitem},
@@ -198,12 +204,12 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"METRIC_TIME", function_metric_time},
     {"MID", nullptr},  // function_mid
     {"MIDW", function_midw},
-    {"MKDIR", nullptr},  // function_mkdir
+    {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
     {"MSAR", nullptr},  // function_msar
     {"MYCHANNELS", nullptr},  // function_channels
     {"MYSERVERS", nullptr},  // function_servers
-    {"NAMETOIP", nullptr},  // function_nametoip
+    {"NAMETOIP", function_nametoip},
     {"NOCHOPS", nullptr},  // function_nochops
     {"NOHIGHLIGHT", nullptr},  // function_nohighlight
     {"NOTIFY", nullptr},  // function_notify
@@ -216,7 +222,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NUMSORT", function_numsort},
     {"NUMWORDS", function_numwords},
     {"ONCHANNEL", nullptr},  // function_onchannel
-    {"OPEN", nullptr},  // function_open
+    {"OPEN", function_open},
     {"OUTPUTINFO", nullptr},  // function_outputinfo
     {"PAD", nullptr},  // function_pad
     {"PASS", nullptr},  // function_pass
@@ -232,8 +238,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"QWORD", function_qword},
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
-    {"READ", nullptr},  // function_read
-    {"REALPATH", nullptr},  // function_realpath
+    {"READ", function_read},
+    {"REALPATH", function_realpath},
     {"REGCOMP", function_regcomp},
     {"REGCOMP_CS", function_regcomp_cs},
     {"REGERROR", function_regerror},
@@ -242,7 +248,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REGMATCHES", function_regmatches},
     {"REMW", function_remw},
     {"REMWS", function_remws},
-    {"RENAME", nullptr},  // function_rename
+    {"RENAME", function_rename},
     {"REPEAT", nullptr},  // function_repeat
     {"REST", nullptr},  // function_rest
     {"RESTW", function_restw},
@@ -255,7 +261,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RINDEX", nullptr},  // function_rindex
     {"RMATCH", function_rmatch},
     {"RMATCHITEM", function_rmatchitem},
-    {"RMDIR", nullptr},  // function_rmdir
+    {"RMDIR", function_rmdir},
     {"RPATTERN", function_rpattern},
     {"RSUBSTR", nullptr},  // function_rsubstr
     {"SAR", nullptr},  // function_sar
@@ -273,9 +279,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SPLIT", function_split},
     {"SPLITW", function_splitw},
     {"SRAND", function_srand},
-    {"SSL", nullptr},  // function_ssl
+    {"SSL", function_ssl},
     {"STARTUPFILE", nullptr},  // function_startupfile
-    {"STAT", nullptr},  // function_stat
+    {"STAT", function_stat},
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
@@ -289,7 +295,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STRPTIME", function_strptime},
     {"STRTOL", nullptr},  // function_strtol
     {"SUBSTR", nullptr},  // function_substr
-    {"SYMBOLCTL", nullptr},  // function_symbolctl
+    {"SYMBOLCTL", symbolctl},
     {"TAGS", nullptr},  // function_tags
     {"TAN", function_tan},
     {"TANH", function_tanh},
@@ -306,11 +312,11 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TTYNAME", nullptr},  // function_ttyname
     {"TWIDDLE", nullptr},  // function_twiddle
     {"UHC", nullptr},  // function_uhc
-    {"UMASK", nullptr},  // function_umask
+    {"UMASK", function_umask},
     {"UNAME", nullptr},  // function_uname
     {"UNICODE", nullptr},  // function_unicode
     {"UNIQ", function_uniq},
-    {"UNLINK", nullptr},  // function_unlink
+    {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
     {"UNSPLIT", function_unsplit},
     {"UNVEIL", nullptr},  // function_unveil
@@ -320,13 +326,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UTIME", function_utime},
     {"UUID4", nullptr},  // function_uuid4
     {"VERSION", nullptr},  // function_server_version
-    {"WHICH", nullptr},  // function_which
+    {"WHICH", function_which},
     {"WINCHAN", nullptr},  // function_winchan
     {"WINDOWCTL", nullptr},  // function_windowctl
     {"WORD", function_word},
     {"WORDTOINDEX", function_wordtoindex},
-    {"WRITE", nullptr},  // function_write
-    {"WRITEB", nullptr},  // function_writeb
+    {"WRITE", function_write},
+    {"WRITEB", function_writeb},
     {"XDEBUG", function_xdebug},
     {"XFORM", nullptr},  // function_xform
     {"YN", function_yn},

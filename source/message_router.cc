@@ -10,6 +10,7 @@
 #include "dstring.h"
 #include "echo_commands.h"
 #include "exec.h"
+#include "file_handles.h"
 #include "hook.h"
 #include "levels.h"
 #include "outbound.h"
@@ -89,7 +90,7 @@ void route_one(const char *target, const char *text, const char *command, int ho
     std::string args = std::string("-W ") + (target + 2) + " -- " + text;
     xechocmd("XECHO", args.data(), nullptr);
   } else if (*target == '@' && is_script_file_target(target)) {
-    // Script output files are not opened by this client yet, so there is nothing to write to.
+    target_file_write(target, text);
   } else if (*target == '"') {
     send_to_server("%s", text);
   } else if (*target == '/') {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alloc.h"
+#include "channels.h"
 #include "compare.h"
 #include "debuglog.h"
 #include "dstring.h"
@@ -32,6 +33,7 @@
 #include "vars.h"
 #include "version.h"
 #include "window.h"
+#include "window_targets.h"
 #include "window_update.h"
 #include "xdebug.h"
 
@@ -221,6 +223,11 @@ void connect_result(int refnum) {
   say("Connected to IP address %s", s->remote_paddr);
 
   if (!my_stricmp(get_server_type(refnum), "IRC-SSL")) {
+    // The descriptor waits for the handshake before it starts: a loaded machine can finish a
+    // TLS 1.3 handshake inside ssl_startup's first step, and the verdict it leaves in the
+    // descriptor's buffer must not be wiped by a later new_open.
+    set_server_state(refnum, SERVER_SSL_CONNECTING);
+    new_open(s->des, do_server, kIoSslConnect, 0, refnum);
     if (ssl_startup(s->des, s->des, s->info->host, get_server_cert(refnum)) < 0) {
       syserr(refnum, "Could not start SSL connection to server [%d] address [%d]", refnum,
              s->addr_counter);
@@ -229,8 +236,6 @@ void connect_result(int refnum) {
       connection_failed(refnum);
       return;
     }
-    set_server_state(refnum, SERVER_SSL_CONNECTING);
-    new_open(s->des, do_server, kIoSslConnect, 0, refnum);
     return;
   }
   start_registration(refnum);
@@ -584,6 +589,8 @@ void close_server(int refnum, const char *message) {
   set_server_state(refnum, SERVER_CLOSING);
   if (s->waiting_out > s->waiting_in) s->waiting_out = s->waiting_in = 0;
 
+  destroy_waiting_channels(refnum);
+  destroy_server_channels(refnum);
   new_free(&s->nickname);
   new_free(&s->s_nickname);
   new_free(&s->realname);

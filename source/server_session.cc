@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "address.h"
 #include "alloc.h"
 #include "compare.h"
 #include "dstring.h"
@@ -516,10 +517,6 @@ void got_my_userhost(int refnum, UserhostItemT *item, const char *, const char *
 }
 
 const char *get_server_userhost(int refnum) {
-  static char buffer[2048];
   Server *s = get_server(refnum);
-  if (s && s->userhost) return s->userhost;
-  const char *user = get_string_var(DEFAULT_USERNAME_VAR);
-  snprintf(buffer, sizeof buffer, "%s@%s", user && *user ? user : "Unknown", hostname);
-  return buffer;
+  return s && s->userhost ? s->userhost : get_my_fallback_userhost();
 }

@@ -10,36 +10,19 @@
 #include <vector>
 
 #include "alloc.h"
-#include "commands.h"
 #include "dstring.h"
 #include "hook.h"
 #include "load.h"
-#include "runtime_stack.h"
-#include "statement.h"
+#include "script_test.h"
 #include "symbol_table.h"
 #include "test_output.h"
 #include "vars.h"
 
 namespace {
 
-class AliasTest : public testing::Test {
+class AliasTest : public ScriptTest {
  protected:
-  void SetUp() override {
-    if (!is_var_builtin("DEBUG")) init_variables_stage1();
-    init_commands();
-    depth_ = wind_index;
-    ASSERT_EQ(make_local_stack("AT_TEST"), 1);
-  }
-  void TearDown() override {
-    while (wind_index > depth_) destroy_local_stack();
-    quietly("DUMP");
-  }
-  // Runs the statements as a script does (expanded) and returns the lines shown.
-  static std::vector<std::string> run(const std::string &statements) {
-    return split_lines(stdout_of([&] { parse_block(statements.c_str(), "", 0); }));
-  }
   static void quietly(const std::string &statements) { run(statements); }
-  int depth_ = -1;
 };
 
 struct ScriptCase {

@@ -4,8 +4,11 @@
 #include "events.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,14 +16,18 @@
 #include "channels.h"
 #include "hook.h"
 #include "irc_peer.h"
+#include "isupport.h"
+#include "list.h"
 #include "newio.h"
 #include "outbound.h"
 #include "parse.h"
 #include "server.h"
 #include "server_connect.h"
+#include "server_fixture.h"
 #include "server_session.h"
 #include "vars.h"
 #include "window_test_screen.h"
+#include "window_update.h"
 
 namespace {
 
@@ -36,22 +43,13 @@ class EventsTest : public WindowScreenTest {
   void SetUp() override {
     WindowScreenTest::SetUp();
     irc_peer_init_engine();
-    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
-    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
-    std::strcpy(nickname, "zelktest");
-    std::strcpy(hostname, "zelkhost");
+    set_test_identity();
     from_server = primary_server = -2;
     window_ = new_window(screen);
   }
   void TearDown() override {
     remove_channel(nullptr, 0);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1)
-        s->des = new_close_with_option(s->des, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
+    reset_test_servers();
     WindowScreenTest::TearDown();
   }
 
@@ -162,6 +160,98 @@ TEST_F(EventsTest, MembershipAndModesFollowTheServer) {
   EXPECT_TRUE(shows("zelktest has left channel #zelk"));
   EXPECT_FALSE(im_on_channel("#zelk", server));
   EXPECT_EQ(window_current_channel(window_, server), nullptr);
+}
+
+// A lost connection takes its channels along: CHANNEL_LOST for each, the window forgets them and
+// the channels it waited for, and neither the reconnect nor a change of server leaves a stale one.
+TEST_F(EventsTest, ALostServerTakesItsChannelsAlong) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  int server = connect_to(peer.port());
+  ASSERT_EQ(get_server_state(server), SERVER_ACTIVE);
+  send_to_aserver(server, "JOIN #t");
+  ASSERT_TRUE(shows("has joined channel #t"));
+  add_to_list(&win(window_)->waiting_chans, "#later", nullptr);
+  watch_hook(kHookChannelLost, "LOST");
+
+  // The connection breaks under the client.
+  shutdown(get_server(server)->des, SHUT_RD);
+  irc_peer_pump([&] { return get_server_state(server) == SERVER_CLOSED; }, 5);
+  EXPECT_TRUE(was_said("Connection closed from 127.0.0.1")) << testing::PrintToString(said);
+  std::string user = std::to_string(get_window_user_refnum(window_));
+  EXPECT_EQ(hooks, std::vector<std::string>{"LOST " + std::to_string(server) + " #t " + user});
+  EXPECT_FALSE(im_on_channel("#t", server));
+  EXPECT_EQ(window_current_channel(window_, server), nullptr);
+  EXPECT_EQ(win(window_)->waiting_chans, nullptr);
+
+  // Each pass of the main loop checks the servers, then the channels' windows.
+  auto pass_until = [&](const std::function<bool()> &done) {
+    return irc_peer_pump(
+        [&] {
+          window_check_servers();
+          window_check_channels();
+          return done();
+        },
+        10);
+  };
+  RawClient watcher;  // the nickname is free once ngircd has seen the old connection end
+  ASSERT_TRUE(watcher.connect(peer.port(), "watcher"));
+  for (int tries = 0; tries < 50; tries++) {
+    std::string line;
+    ASSERT_TRUE(watcher.send_line("ISON zelktest"));
+    ASSERT_TRUE(watcher.wait_for(" 303 ", 5, &line));
+    if (line.find("zelktest") == std::string::npos) break;
+    usleep(100 * 1000);
+  }
+  set_server_state(server, SERVER_RECONNECT);
+  ASSERT_TRUE(pass_until([&] { return get_server_state(server) == SERVER_ACTIVE; }));
+  EXPECT_FALSE(im_on_channel("#t", server));
+  EXPECT_EQ(window_current_channel(window_, server), nullptr);
+
+  // On a channel again, the window moves to another server: the server check closes the old
+  // one, whose channel goes with it.
+  send_to_aserver(server, "JOIN #t");
+  ASSERT_TRUE(shows("has joined channel #t"));
+  int other = str_to_newserv(("127.0.0.1:" + std::to_string(irc_peer_free_port())).c_str());
+  change_window_server(server, other);
+  EXPECT_TRUE(pass_until([&] { return get_server_state(server) == SERVER_CLOSED; }));
+  EXPECT_FALSE(im_on_channel("#t", server));
+  EXPECT_EQ(get_channel_window("#t", server), -1);
+}
+
+// A second server family: InspIRCd maps case as rfc1459 ([ and { are one letter), gives every
+// status of a nick in NAMES once asked with NAMESX, and delivers messages to a channel's operators
+// (STATUSMSG).
+TEST_F(EventsTest, InspircdCaseMappingPrefixesAndStatusMessages) {
+  InspircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient buddy;
+  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
+  ASSERT_TRUE(buddy.send_line("JOIN #ZELK{1}"));
+  ASSERT_TRUE(buddy.send_line("MODE #ZELK{1} +v buddy"));
+  ASSERT_TRUE(buddy.wait_for("MODE", 5));
+
+  int server = connect_to(peer.port());
+  ASSERT_EQ(get_server_state(server), SERVER_ACTIVE);
+  EXPECT_STREQ(get_server_005(server, "CASEMAPPING"), "rfc1459");
+  send_to_aserver(server, "PROTOCTL NAMESX");
+  send_to_aserver(server, "JOIN #zelk[1]");
+  ASSERT_TRUE(shows("has joined channel #ZELK{1}"));
+  EXPECT_TRUE(im_on_channel("#zelk[1]", server));
+  EXPECT_TRUE(im_on_channel("#Zelk{1}", server));
+  irc_peer_pump([&] { return nick_list("#zelk[1]", server) == "buddy zelktest"; }, 5);
+  EXPECT_EQ(nick_list("#zelk[1]", server), "buddy zelktest");
+  from_server = server;
+  EXPECT_EQ(is_chanop("#zelk[1]", "buddy"), 1);
+  EXPECT_EQ(is_chanvoice("#zelk[1]", "buddy"), 1);  // "@+buddy", not a bare "@" leaving it unknown
+  from_server = -2;
+
+  // Made an operator, the client gets what is sent to the channel's operators, as a public
+  // message of its current channel (not a group message to "@#zelk[1]").
+  ASSERT_TRUE(buddy.send_line("MODE #ZELK{1} +o zelktest"));
+  ASSERT_TRUE(shows("Mode change \"+o zelktest\" on channel #ZELK{1} by buddy"));
+  ASSERT_TRUE(buddy.send_line("PRIVMSG @#zelk[1] :ops only"));
+  EXPECT_TRUE(shows("<buddy> ops only")) << testing::PrintToString(said);
 }
 
 // What ngircd will not send on request: status marks on JOIN, another user's KILL, short lines.

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
 #include "hook.h"
 #include "irc.h"
-#include "runtime_stack.h"
-#include "statement.h"
-#include "test_output.h"
+#include "script_test.h"
 #include "vars.h"
 
 namespace {
@@ -24,24 +21,17 @@ namespace {
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-class MiscCommandsTest : public testing::Test {
+class MiscCommandsTest : public ScriptTest {
  protected:
   void SetUp() override {
-    if (!is_var_builtin("DEBUG")) init_variables_stage1();
-    init_commands();
+    ScriptTest::SetUp();
     cwd_ = fs::current_path();
-    depth_ = wind_index;
-    ASSERT_EQ(make_local_stack("MC_TEST"), 1);
   }
   void TearDown() override {
-    while (wind_index > depth_) destroy_local_stack();
     fs::current_path(cwd_);
-  }
-  static Lines run(const std::string &statements) {
-    return split_lines(stdout_of([&] { parse_block(statements.c_str(), "", 0); }));
+    ScriptTest::TearDown();
   }
   fs::path cwd_;
-  int depth_ = -1;
 };
 
 TEST_F(MiscCommandsTest, CdReportsTheSystemErrorAndKeepsTheDirectory) {

@@ -28,6 +28,7 @@
 #include "irc_peer.h"
 #include "newio.h"
 #include "output.h"
+#include "transform.h"
 #include "vars.h"
 #include "xdebug.h"
 
@@ -165,6 +166,7 @@ class SslTest : public testing::Test {
   void SetUp() override {
     irc_peer_init_engine();
     init_variables_stage1();
+    init_transforms();  // the hooks get names in their URL form
     saved_screen_ = output_outside.screen;
     output_outside.screen = [](const char *text) { shown.emplace_back(text); };
     shown.clear();

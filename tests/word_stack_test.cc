@@ -6,36 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "functions.h"
-#include "runtime_stack.h"
-#include "statement.h"
+#include "script_test.h"
 #include "symbol_table.h"
-#include "test_output.h"
 #include "vars.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class WordStackTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!is_var_builtin("DEBUG")) init_variables_stage1();
-    init_commands();
-    init_functions();
-    depth_ = wind_index;
-    ASSERT_EQ(make_local_stack("WS_TEST"), 1);
-  }
-  void TearDown() override {
-    while (wind_index > depth_) destroy_local_stack();
-    run("^dump");
-  }
-  static Lines run(const std::string &statements) {
-    return split_lines(stdout_of([&] { parse_block(statements.c_str(), "", 0); }));
-  }
-  int depth_ = -1;
-};
+using WordStackTest = ScriptTest;
 
 TEST_F(WordStackTest, FunctionsTakeAndGiveWords) {
   struct Case {
