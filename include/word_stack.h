@@ -20,13 +20,14 @@ char *function_unshift(char *input);
 char *function_pop(char *input);
 char *function_shift(char *input);
 // $shiftbrace(VAR): the inside (trimmed) of the {...} group at the start of the value; the text
-// after the group, from its first non-blank, is stored. "" and no change when the value does not
-// begin with "{"; an unmatched group is reported (control.h, next_expr) and changes nothing.
+// after the group, from its first non-blank, is stored. A value that does not begin with a
+// balanced group is reported as next_expr reports it (control.h), and gives "" and no change.
 char *function_shiftbrace(char *input);
 // $splice(VAR START COUNT replacement): removes COUNT words from word START of the value, puts
 // the replacement text (as it stands) in their place, stores the new value and returns the
 // removed words. A negative START shortens COUNT by as much and starts at word 0; a COUNT that
-// is then 0 or less changes nothing and gives "". START past the end appends the replacement.
+// is then 0 or less, or any negative COUNT, changes nothing and gives "". A COUNT of 0 only puts
+// the replacement in; START past the end appends it.
 char *function_splice(char *input);
 
 // The commands: run the function on args and discard the result.

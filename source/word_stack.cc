@@ -108,8 +108,8 @@ char *function_shiftbrace(char *input) {
   if (!name) return malloc_strcdup(1, "");
   char *value = get_variable(name);
   char *rest = value;
-  char *inside = *value == '{' ? next_expr(&rest, '{') : nullptr;
-  char *result = malloc_strcdup(1, inside ? inside : "");
+  char *inside = next_expr(&rest, '{');
+  char *result = malloc_strcdup(1, inside);
   if (inside) add_var_alias(name, rest, 0);
   new_free(&value);
   return result;
@@ -125,10 +125,11 @@ char *function_splice(char *input) {
   if (start < 0) {
     count += start;
     start = 0;
+    if (count <= 0) return malloc_strcdup(1, "");
   }
-  // A count of 0 or less (after the shift above) would make the right part begin before the
-  // left part ends, and repeat words.
-  if (count <= 0) return malloc_strcdup(1, "");
+  // A negative count would make the right part begin before the left part ends, and repeat
+  // words; a count of 0 puts the replacement in without removing anything.
+  if (count < 0) return malloc_strcdup(1, "");
 
   char *value = get_variable(name);
   intmax_t words = count_words(value, kWordMode, "\"");
