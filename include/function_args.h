@@ -10,7 +10,13 @@
 #ifndef ZELK_FUNCTION_ARGS_H
 #define ZELK_FUNCTION_ARGS_H
 
+#include <cstddef>
 #include <cstdint>
+
+// The largest result a function builds by repetition, padding or precision ($repeat(), $center(),
+// $pad(), $fix_width(), $trunc()): a count or width that would need more gives "" instead of a
+// huge allocation.
+inline constexpr size_t kMaxFunctionResultBytes = size_t{1} << 20;
 
 // The next word, quoted word or plain word of *rest, advancing *rest past it; null when no word is
 // left, also in a text of blanks only (then *rest is left alone).

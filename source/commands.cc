@@ -8,11 +8,13 @@
 #include "control.h"
 #include "debuglog.h"
 #include "echo_commands.h"
+#include "exec.h"
 #include "hook.h"
 #include "ignore.h"
 #include "keys.h"
 #include "lastlog.h"
 #include "load.h"
+#include "logfiles.h"
 #include "message_router.h"
 #include "misc_commands.h"
 #include "output.h"
@@ -29,6 +31,7 @@
 #include "vars.h"
 #include "wait_commands.h"
 #include "window.h"
+#include "window_command.h"
 #include "word_stack.h"
 #include "words.h"
 #include "xdebug.h"
@@ -90,7 +93,7 @@ const IrcCommand irc_command[] = {
     {"ENCODING", encoding},
     {"ENCRYPT", unbuilt_command},
     {"EVAL", evalcmd},
-    {"EXEC", unbuilt_command},
+    {"EXEC", execcmd},
     {"EXIT", e_quit},
     {"FE", fe},
     {"FEC", fe},
@@ -116,7 +119,7 @@ const IrcCommand irc_command[] = {
     {"LIST", funny_stuff},
     {"LOAD", load},
     {"LOCAL", localcmd},
-    {"LOG", unbuilt_command},
+    {"LOG", logcmd},
     {"LUSERS", send_comm},
     {"MAP", send_comm},
     {"ME", mecmd},
@@ -193,7 +196,7 @@ const IrcCommand irc_command[] = {
     {"WHO", unbuilt_command},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
-    {"WINDOW", unbuilt_command},
+    {"WINDOW", windowcmd},
     {"XDEBUG", xdebugcmd},
     {"XECHO", xechocmd},
     {"XEVAL", xevalcmd},

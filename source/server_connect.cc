@@ -18,6 +18,7 @@
 #include "hook.h"
 #include "irc.h"
 #include "isupport.h"
+#include "lastlog.h"
 #include "levels.h"
 #include "network.h"
 #include "newio.h"
@@ -33,6 +34,7 @@
 #include "vars.h"
 #include "version.h"
 #include "window.h"
+#include "window_command.h"
 #include "window_targets.h"
 #include "window_update.h"
 #include "xdebug.h"
@@ -544,6 +546,9 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
   s->away_status = 0;
   accept_server_nickname(refnum, ourname);
   malloc_strcpy(&s->itsname, itsname);
+  int window = get_server_current_window(refnum);
+  if (window > 0 && new_server_lastlog_mask)
+    renormalize_window_levels(window, new_server_lastlog_mask);
 
   const char *modes = s->umode[0] ? s->umode : send_umode && *send_umode ? send_umode : nullptr;
   if (modes) {

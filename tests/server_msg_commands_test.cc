@@ -32,11 +32,16 @@ class ServerMsgCommandsTest : public ServerFixture {
     set_var_value(BANNER_VAR, "***", 0);
     init_commands();
   }
+  void TearDown() override {
+    delete_test_windows();
+    ServerFixture::TearDown();
+  }
 
   // A registered server "irc.cmd.test" whose lines the test reads from the other end of a pair.
   void make_paired_server() {
     paired_server("irc.cmd.test");
     set_server_state(refnum_, SERVER_ACTIVE);
+    make_server_window(refnum_);  // JOIN joins for the current window
   }
 
   // Runs the command as the command table has it, with from_server on the test's server.
