@@ -54,7 +54,7 @@ TEST_F(FuncWordfind, AroundQuotedWordsWithDword) {
 TEST_F(FuncWordfind, BestWildcardMatch) {
   const ScriptCase cases[] = {
       // "abc" and "aaa" both match "*a*" with one literal character, so they score alike and
-      // the first of them wins (the Part's example gives 3, against its tie rule).
+      // the first of them wins.
       {"$match(*a* xyz abc aaa)", "2"},
       {"$match(a*c xyz abd abc)", "3"},
       {"$match(*b* abc ab)", "1"},

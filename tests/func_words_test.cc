@@ -49,8 +49,7 @@ TEST_F(FuncWords, WordAndCharacterPositions) {
       {"$wordtoindex()", ""},
       {"$indextoword(3 ab cd)", "1"},
       {"$indextoword(0 ab cd)", "0"},
-      // The blank at 2 is written over with "x" and joins the word before it ("abx"); the
-      // Part's example has 1 here, against its own rule.
+      // The blank at 2 is written over with "x" and joins the word before it ("abx").
       {"$indextoword(2 ab cd)", "0"},
       {"$indextoword(5 ab cd)", "1"},  // the length: the number of words less one
       {"$indextoword(6 ab cd)", ""},
