@@ -15,6 +15,7 @@
 #include "load.h"
 #include "message_router.h"
 #include "misc_commands.h"
+#include "notify.h"
 #include "output.h"
 #include "queue.h"
 #include "recode.h"
@@ -22,12 +23,14 @@
 #include "server.h"
 #include "server_commands.h"
 #include "server_msg_commands.h"
+#include "server_queues.h"
 #include "stack.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "timer.h"
 #include "vars.h"
 #include "wait_commands.h"
+#include "who.h"
 #include "window.h"
 #include "word_stack.h"
 #include "words.h"
@@ -105,7 +108,7 @@ const IrcCommand irc_command[] = {
     {"INPUT", inputcmd},
     {"INPUT_CHAR", inputcmd},
     {"INVITE", send_invite},
-    {"ISON", unbuilt_command},
+    {"ISON", isoncmd},
     {"JOIN", e_channel},
     {"KICK", send_kick},
     {"KILL", send_2comm},
@@ -128,7 +131,7 @@ const IrcCommand irc_command[] = {
     {"NICK", e_nick},
     {"NOTE", send_comm},
     {"NOTICE", e_privmsg},
-    {"NOTIFY", unbuilt_command},
+    {"NOTIFY", notify},
     {"ON", oncmd},
     {"OPER", oper},
     {"PACKAGE", packagecmd},
@@ -180,17 +183,17 @@ const IrcCommand irc_command[] = {
     {"UNSHIFT", unshift_cmd},
     {"UNTIL", whilecmd},
     {"UPING", send_comm},
-    {"USERHOST", unbuilt_command},
-    {"USERIP", unbuilt_command},
+    {"USERHOST", userhostcmd},
+    {"USERIP", useripcmd},
     {"USLEEP", usleepcmd},
-    {"USRIP", unbuilt_command},
+    {"USRIP", usripcmd},
     {"VERSION", version},
     {"WAIT", waitcmd},
     {"WALLCHOPS", send_2comm},
     {"WALLOPS", e_wallop},
     {"WHICH", load},
     {"WHILE", whilecmd},
-    {"WHO", unbuilt_command},
+    {"WHO", whocmd},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
     {"WINDOW", unbuilt_command},

@@ -15,6 +15,7 @@
 #include "keys.h"
 #include "lastlog.h"
 #include "recode.h"
+#include "serverctl.h"
 #include "status.h"
 #include "symbolctl.h"
 #include "word_stack.h"
@@ -254,7 +255,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RSUBSTR", nullptr},  // function_rsubstr
     {"SAR", nullptr},  // function_sar
     {"SEQUENCE_POINT", nullptr},  // function_sequence_point
-    {"SERVERCTL", nullptr},  // function_serverctl
+    {"SERVERCTL", serverctl},
     {"SERVERWIN", nullptr},  // function_serverwin
     {"SERVPORTS", nullptr},  // function_servports
     {"SETITEM", function_setitem},

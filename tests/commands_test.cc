@@ -106,12 +106,12 @@ TEST_F(CommandsTest, EveryNameIsRegistered) {
 }
 
 TEST_F(CommandsTest, ACommandNotThereYetAnswersAsAnUnknownOne) {
-  // NOTIFY's own module does not exist yet.
-  EXPECT_EQ(run("NOTIFY", "nick"), std::vector<std::string>{"*** Unknown command: NOTIFY"});
+  // ENCRYPT's own module does not exist yet.
+  EXPECT_EQ(run("ENCRYPT", "nick"), std::vector<std::string>{"*** Unknown command: ENCRYPT"});
   EXPECT_EQ(sent, std::vector<std::string>{});
   set_var_value(DISPATCH_UNKNOWN_COMMANDS_VAR, "ON", 0);
-  EXPECT_EQ(run("NOTIFY", "nick"), std::vector<std::string>{});
-  EXPECT_EQ(sent, std::vector<std::string>{"NOTIFY nick"});
+  EXPECT_EQ(run("ENCRYPT", "nick"), std::vector<std::string>{});
+  EXPECT_EQ(sent, std::vector<std::string>{"ENCRYPT nick"});
 }
 
 TEST_F(CommandsTest, ServerCommandsSendTheirLine) {
