@@ -424,7 +424,11 @@ void send_who_request(int refnum, const WhoEntryT *item) {
   if (item->undernet_extended) {
     WHO_DEBUG("UNET QUERY: [%d] WHO %s %s%s%s", item->refnum, target, o, x,
               item->undernet_extended_args.c_str());
-    send_to_aserver(refnum, "WHO %s %s%s%s", target, o, x, item->undernet_extended_args.c_str());
+    // Without a target the -ux text follows the command word directly.
+    if (*target)
+      send_to_aserver(refnum, "WHO %s %s%s%s", target, o, x, item->undernet_extended_args.c_str());
+    else
+      send_to_aserver(refnum, "WHO %s%s%s", o, x, item->undernet_extended_args.c_str());
   } else if (item->dalnet_extended) {
     WHO_DEBUG("DALNET QUERY: [%d] WHO %s %s", item->refnum, item->dalnet_extended_args.c_str(),
               target);
