@@ -4,7 +4,11 @@
 #include "who.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "channels.h"
@@ -131,6 +135,28 @@ TEST_F(WhoTest, AnErrorEndsADxRequest) {
   EXPECT_EQ(fake_who_end(refnum_, "irc.queue.test", "403", "#go"), 1);
   EXPECT_EQ(shown, Lines{"gone irc.queue.test #gone"});
   EXPECT_EQ(fake_who_end(refnum_, "irc.queue.test", "403", nullptr), 0);
+}
+
+// With XDEBUG WHO_QUEUE every step goes to "who.log"; turned off, the log is closed.
+TEST_F(WhoTest, TheTraceGoesToWhoLog) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("who_log_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path saved = fs::current_path();
+  fs::current_path(dir);
+  x_debug |= kXdebugWhoQueue;
+  run("who #a");
+  feed(end("#a"));
+  x_debug &= ~kXdebugWhoQueue;
+  run("who #b");
+  std::ifstream in(dir / "who.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("] WHO #a "), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Popping off for server [0]"), std::string::npos);
+  EXPECT_EQ(text.str().find("#b"), std::string::npos);
+  fs::current_path(saved);
+  fs::remove_all(dir);
 }
 
 // Against ngircd: the line format of a real reply, and two requests answered by one.
