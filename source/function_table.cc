@@ -41,6 +41,7 @@
 #include "lastlog.h"
 #include "logfiles.h"
 #include "recode.h"
+#include "serverctl.h"
 #include "status.h"
 #include "symbolctl.h"
 #include "sysfuncs.h"
@@ -282,7 +283,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RSUBSTR", function_rsubstr},
     {"SAR", function_sar},
     {"SEQUENCE_POINT", function_sequence_point},
-    {"SERVERCTL", nullptr},  // function_serverctl
+    {"SERVERCTL", serverctl},
     {"SERVERWIN", nullptr},  // function_serverwin
     {"SERVPORTS", nullptr},  // function_servports
     {"SETITEM", function_setitem},
