@@ -32,6 +32,12 @@ char *function_server_version(char *input);
 char *function_zelk(char *input);
 // $tags(): the message tags of the line being handled, "" when none.
 char *function_tags(char *input);
+// $notify([on|off] [serv N]): the notify nicks of a server (from_server unless "serv" names
+// one), only those online or offline when asked; "" when "serv" has no word after it.
+char *function_notify(char *input);
+// $encryptparm(target): the name, key and program of the message-encryption entry that outgoing
+// text to target uses on from_server; "" when none.
+char *function_encryptparm(char *input);
 // $userhost(): the sender's user@host of the line being handled; $userhost(words): for each
 // word, the user@host of that nick, looked up first on the last channel named among the words.
 char *function_userhost(char *input);

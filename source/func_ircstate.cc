@@ -1,12 +1,16 @@
 // The server and user-state built-in functions.
 #include "func_ircstate.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "channels.h"
+#include "cipher.h"
 #include "compare.h"
 #include "dstring.h"
 #include "function_args.h"
+#include "message_crypt.h"
+#include "notify.h"
 #include "parse.h"
 #include "server.h"
 #include "words.h"
@@ -80,6 +84,35 @@ char *function_zelk(char *) {
 
 char *function_tags(char *) {
   return func_result(Tags ? Tags : "");
+}
+
+// $notify(on serv 1) -> the notify nicks online on server 1
+char *function_notify(char *input) {
+  int showon = -1, server = from_server;
+  while (char *word = next_func_word(&input)) {
+    if (!my_strnicmp(word, "on", 2)) {
+      showon = 1;
+    } else if (!my_strnicmp(word, "off", 3)) {
+      showon = 0;
+    } else if (!my_strnicmp(word, "serv", 4)) {
+      char *refnum = next_func_word(&input);
+      if (!refnum) return func_empty();
+      server = static_cast<int>(strtol(refnum, nullptr, 10));
+    }
+  }
+  return get_notify_nicks(server, showon);
+}
+
+char *function_encryptparm(char *input) {
+  char *target = next_func_word(&input);
+  list_stru *entry = target ? is_crypted(target, from_server, nullptr) : nullptr;
+  if (!entry) return func_empty();
+  const CryptStru *crypt = static_cast<const CryptStru *>(entry->d);
+  char *result = func_empty();
+  malloc_strcat_word(&result, " ", entry->name, 3);
+  malloc_strcat_word(&result, " ", std::string(crypt->passwd, crypt->passwdlen).c_str(), 3);
+  if (crypt->prog) malloc_strcat_word(&result, " ", crypt->prog, 3);
+  return result;
 }
 
 // $userhost(#chan alice bob) -> "<UNKNOWN>@<UNKNOWN> alice@host bob@host"

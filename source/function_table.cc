@@ -114,7 +114,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"DEUHC", function_deuhc},
     {"DIFF", function_diff},
     {"ENCODINGCTL", function_encodingctl},
-    {"ENCRYPTPARM", nullptr},  // function_encryptparm
+    {"ENCRYPTPARM", function_encryptparm},
     {"EOF", function_eof},
     {"EXEC", function_exec},
     {"EXECCTL", function_execctl},
@@ -234,7 +234,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NAMETOIP", function_nametoip},
     {"NOCHOPS", function_nochops},
     {"NOHIGHLIGHT", function_nohighlight},
-    {"NOTIFY", nullptr},  // function_notify
+    {"NOTIFY", function_notify},
     {"NOTIFYWINDOWS", function_notifywindows},
     {"NOTW", function_notw},
     {"NUMARRAYS", function_numarrays},
