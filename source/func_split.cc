@@ -19,10 +19,12 @@ namespace {
 // Words written in mode 1 are in double quotes when they hold a blank, whatever DWORD says.
 constexpr int kQuotedMode = 1;
 
-// Appends value to *list in the form canon_number gives the "%f" text.
-void append_number(char **list, double value) {
+// Appends value to list, after a blank when it holds text, in the form canon_number gives the
+// "%f" text.
+void append_number(std::string &list, double value) {
   char *text = malloc_sprintf(nullptr, "%f", value);
-  malloc_strcat_wordlist(list, " ", canon_number(text));
+  if (!list.empty()) list += ' ';
+  list += canon_number(text);
   new_free(&text);
 }
 
@@ -92,11 +94,13 @@ char *function_jot(char *input) {
   double step = step_word ? std::fabs(atof(step_word)) : 1;
   if (step == 0) return func_empty();
   if (start > end) step = -step;
-  char *result = nullptr;
+  std::string result;
   for (double value = start; step > 0 ? value <= end : value >= end; value += step) {
-    append_number(&result, value);
+    append_number(result, value);
     // A step too small to change the value would never reach the end.
     if (value + step == value) break;
+    // $jot(1e20 1 1e9) would run for hours and fill the memory.
+    if (result.size() > kMaxFunctionResultBytes) return func_empty();
   }
-  return result ? result : func_empty();
+  return func_result(result.c_str());
 }

@@ -47,6 +47,7 @@ TEST_F(FuncSplit, Sequences) {
       {"$jot(1 3 0)", ""},
       {"$jot(1)", ""},
       {"$jot()", ""},
+      {"$jot(1e20 1 1e9)", ""},  // far more than a result may hold
       {"$jot(1e20 1e20)", "100000000000000000000"},
       {"$jot(1e17 2e17 1)", "100000000000000000"},  // a step too small to move the value stops
   };
