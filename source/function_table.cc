@@ -1,5 +1,4 @@
-// The built-in function table. Rows whose handler's module is not built yet carry a null func and
-// name the handler they will get.
+// The built-in function table.
 #include "function_table.h"
 
 #include "ctcp.h"
