@@ -18,19 +18,7 @@ void expect_on_screen(const std::string &text, int code) {
   _exit(code);
 }
 
-class ChannelFunctionsSession : public testing::Test {
- protected:
-  void SetUp() override {
-    // The child must use the peers this process started.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    ASSERT_TRUE(peer_.start()) << peer_.error();
-    ASSERT_TRUE(bob_.connect(peer_.port(), "bob"));
-  }
-  std::string server() { return "127.0.0.1:" + std::to_string(peer_.port()); }
-
-  NgircdPeer peer_;
-  RawClient bob_;
-};
+using ChannelFunctionsSession = PeerSessionTest;
 
 TEST_F(ChannelFunctionsSession, AnswersFollowJoinOpNickAndPart) {
   RawClient &bob = bob_;

@@ -59,21 +59,15 @@ int status_row_below(int row, const std::string &marker) {
   return -1;
 }
 
-class WindowSession : public testing::Test {
+class WindowSession : public PeerSessionTest {
  protected:
   void SetUp() override {
-    // The child must use the peers this process started (a re-run of SetUp would start its own).
-    GTEST_FLAG_SET(death_test_style, "fast");
-    ASSERT_TRUE(peer_.start()) << peer_.error();
-    ASSERT_TRUE(bob_.connect(peer_.port(), "bob"));
+    PeerSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     bob_.send_line("JOIN #a");
     bob_.send_line("JOIN #b");
     ASSERT_TRUE(bob_.wait_for("366", 5));
   }
-  std::string server() { return "127.0.0.1:" + std::to_string(peer_.port()); }
-
-  NgircdPeer peer_;
-  RawClient bob_;
 };
 
 // The status bars on the screen (without a server every one says "No Server"), top to bottom.
