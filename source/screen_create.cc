@@ -34,9 +34,10 @@
 
 namespace {
 
-constexpr double kConnectionWait = 10;  // seconds for each of the two connections
-constexpr double kTokenWait = 2;        // seconds a connection has to say its token
-constexpr double kWaitSlice = 0.25;     // how often a wait looks at the launcher meanwhile
+constexpr double kConnectionWait = 10;    // seconds for each of the two connections
+constexpr double kTokenWait = 2;          // seconds a connection has to say its token
+constexpr double kWaitSlice = 0.25;       // how often a wait looks at the launcher meanwhile
+constexpr size_t kControlLineMax = 8192;  // as do_screens reads them
 constexpr const char kLoopback[] = "127.0.0.1";
 constexpr const char kPaneldName[] = "zelk5-paneld4";
 
@@ -199,24 +200,32 @@ double seconds_since(const struct timeval &start) {
   return time_diff(start, get_time(nullptr));
 }
 
-// Reads exactly the token and its newline within `seconds`, and compares them in constant time.
-bool says_token(int fd, const std::string &token, double seconds) {
-  std::string expected = token + "\n";
-  std::vector<char> got(expected.size());
-  size_t have = 0;
+// One line read byte by byte, so that nothing behind its newline is taken from the descriptor: at
+// most `max` bytes, within `seconds`. What came before the time ran out when no newline did.
+std::string read_line_raw(int fd, size_t max, double seconds) {
+  std::string line;
   struct timeval start = get_time(nullptr);
-  while (have < got.size()) {
+  while (line.size() < max && (line.empty() || line.back() != '\n')) {
     double left = seconds - seconds_since(start);
-    if (left <= 0) return false;
+    if (left <= 0) break;
     int ready = my_isreadable(fd, left);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t n = read(fd, got.data() + have, got.size() - have);
+    if (ready <= 0) break;
+    char c;
+    ssize_t n = read(fd, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    have += static_cast<size_t>(n);
+    if (n <= 0) break;
+    line += c;
   }
-  return CRYPTO_memcmp(got.data(), expected.data(), expected.size()) == 0;
+  return line;
+}
+
+// The connection opens with the token and a newline (compared in constant time).
+bool says_token(int fd, const std::string &token, double seconds) {
+  std::string expected = token + "\n";
+  std::string line = read_line_raw(fd, expected.size(), seconds);
+  return line.size() == expected.size() &&
+         CRYPTO_memcmp(line.data(), expected.data(), expected.size()) == 0;
 }
 
 enum class Wait { kConnected, kTimedOut, kLauncherFailed, kError };
@@ -347,9 +356,16 @@ int create_additional_screen() {
     return -1;
   }
   set_screen_control(screen, control);
+  // The announcement ("version=4") is handled before the screen can take input: keys typed at
+  // once could otherwise be read in the same pass ahead of it and find the screen without one.
+  std::string announcement = read_line_raw(control, kControlLineMax, kTokenWait);
   new_open(control, do_screens, kIoRead, 0, -1);
-
+  if (!announcement.empty()) {
+    dgets_buffer(control, announcement.data(), static_cast<ssize_t>(announcement.size()));
+    do_screens(control);
+  }
   close(listener);
+  if (!get_screen_alive(screen)) return -1;  // it announced a version it cannot speak
   int window = new_window(screen);
   if (window < 0) panic(1, "WINDOW is NULL and it shouldnt be!");
   return window;
