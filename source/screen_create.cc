@@ -3,16 +3,13 @@
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "alloc.h"
@@ -170,15 +167,17 @@ struct Launch {
   }
 };
 
-// In the child: its own session, the standard descriptors on /dev/null, nothing else inherited,
-// default signal handling. Only system calls between fork and exec.
+// In the child: its own session, the standard descriptors on /dev/null (a closed one would be the
+// next file the program opens), nothing else inherited, default signal handling. Only system calls
+// between fork and exec.
 [[noreturn]] void exec_launcher(char *const *argv) {
   child_drop_privileges();
   setsid();
   int null = open("/dev/null", O_RDWR);
   for (int fd = 0; fd < 3; fd++)
     if (null >= 0) dup2(null, fd);
-  for (int fd = 3; fd < 256; fd++) close(fd);
+  if (close_range(3, ~0U, 0) != 0)
+    for (int fd = 3; fd < 256; fd++) close(fd);
   for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -367,6 +366,9 @@ int create_additional_screen() {
   close(listener);
   if (!get_screen_alive(screen)) return -1;  // it announced a version it cannot speak
   int window = new_window(screen);
-  if (window < 0) panic(1, "WINDOW is NULL and it shouldnt be!");
+  if (window < 0) {
+    kill_screen(screen);  // no half-made screen outlives the failure
+    panic(1, "WINDOW is NULL and it shouldnt be!");
+  }
   return window;
 }
