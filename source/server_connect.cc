@@ -559,6 +559,8 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
     s->umode[0] = 0;
   }
 
+  userhostbase(refnum, nullptr, nullptr, got_my_userhost, 1);
+
   // The channel named on the command line is joined on the first registration only.
   if (default_channel) {
     char *channel = nullptr;
@@ -581,6 +583,7 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
           s->itsname ? s->itsname : host_or_none(s));
   window_check_channels();
   set_server_state(refnum, SERVER_ACTIVE);
+  isonbase(refnum, nullptr, nullptr);
 }
 
 void close_server(int refnum, const char *message) {
