@@ -64,10 +64,11 @@ class ScreenSession : public testing::Test {
       return rows.substr(0, input).find(text) != std::string::npos;
     });
   }
+  // The status of the tmux command is not looked at: the client's main loop reaps every child of
+  // the process, the shell of popen's included. What the keys do shows on the screens.
   void type_in_pane(const std::string &text) const {
-    if (system(tmux("send-keys -t :1 -l '" + text + "'").c_str()) != 0 ||
-        system(tmux("send-keys -t :1 Enter").c_str()) != 0)
-      fail(20, "send-keys failed");
+    output_of(tmux("send-keys -t :1 -l '" + text + "'"));
+    output_of(tmux("send-keys -t :1 Enter"));
   }
   [[noreturn]] void fail(int code, const std::string &why) const {
     fprintf(stderr, "%s\nmain screen:\n%s\ntmux window:\n%s", why.c_str(), screen_text().c_str(),
