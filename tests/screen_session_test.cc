@@ -1,7 +1,7 @@
 // A further screen as a user meets it: the whole client (headless front end, real engine)
 // connected to ngircd opens a tmux window with WINDOW CREATE on a private tmux server; commands
-// typed there run, a channel joined there shows its traffic there and not on the main screen, and
-// WINDOW DELETE closes the tmux window again.
+// typed there run, a channel joined there shows its traffic there and not on the main screen, a
+// resize of the tmux window lays the screen out anew, and WINDOW DELETE closes the tmux window.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +110,16 @@ TEST_F(ScreenSession, WindowCreateOpensATmuxWindowWhereCommandsAndChannelsLive) 
         if (!pane_shows("hello to the new screen")) fail(10, "the channel's talk is not there");
         if (screen_text().find("hello to the new screen") != std::string::npos)
           fail(11, "the channel's talk is on the main screen");
+
+        // A resized terminal: the program tells the client, which lays the screen out anew.
+        output_of(tmux("resize-window -t :1 -x 90 -y 16"));
+        if (!wait_for([&] {
+              std::string rows = pane();
+              size_t bar = rows.find("[2]");
+              return bar != std::string::npos &&
+                     std::count(rows.begin(), rows.begin() + bar, '\n') == 14;
+            }))
+          fail(15, "the status bar did not move to the resized screen's second-last row");
 
         type_in_pane("/window delete");
         if (!wait_for([&] { return tmux_windows() == 1; })) fail(12, "the tmux window stayed");
