@@ -225,8 +225,8 @@ void find_user_name() {
   }
 }
 
-// The directory of the running executable, without its trailing separator; false when the path
-// cannot be had whole.
+}  // namespace
+
 bool executable_directory(std::string *dir) {
   ssize_t len = readlink("/proc/self/exe", exedir, sizeof exedir - 1);
   if (len <= 0 || static_cast<size_t>(len) >= sizeof exedir - 1) return false;
@@ -238,6 +238,8 @@ bool executable_directory(std::string *dir) {
   *dir = path.substr(0, cut);
   return true;
 }
+
+namespace {
 
 void read_environment(const char **vhost) {
   const char *value;
