@@ -11,6 +11,7 @@
 #include "fit_width.h"
 #include "functions.h"
 #include "mainloop.h"
+#include "nesting.h"
 #include "output.h"
 #include "panic.h"
 #include "screen.h"
@@ -120,6 +121,8 @@ void TruncateAndEscape(char **out, const char *add, int width, const char *escap
 }
 
 char *alias_special_char(char **out, char *text, const char *args, const char *escapes) {
+  NestingLevel nesting(text);
+  if (!nesting.entered) return nullptr;
   int width = 0;
 
   // $[N]form

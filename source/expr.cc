@@ -22,6 +22,7 @@
 #include "expand.h"
 #include "expr2.h"
 #include "functions.h"
+#include "nesting.h"
 #include "numbers.h"
 #include "output.h"
 #include "panic.h"
@@ -1252,6 +1253,11 @@ void parse_operator(MathState *s, int code) {
 
 void mathparse(MathState *s, int level) {
   if (s->errflag) return;
+  NestingLevel nesting(s->ptr);
+  if (!nesting.entered) {
+    s->errflag = 1;
+    return;
+  }
   s->mtok = zzlex(s);
   if (prec[s->mtok] > level) return;
   for (;;) {

@@ -16,12 +16,14 @@
 #include "hook.h"
 #include "irc.h"
 #include "message_router.h"
+#include "nesting.h"
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
 #include "runtime_stack.h"
 #include "server.h"
 #include "sessionlog.h"
+#include "signals.h"
 #include "symbol_table.h"
 #include "vars.h"
 #include "window.h"
@@ -179,7 +181,7 @@ void parse_block(const char *text, const char *subargs, int interactive) {
     if (will_catch_break_exceptions && break_exception) break;
     if (will_catch_return_exceptions && return_exception) break;
     if (will_catch_continue_exceptions && continue_exception) break;
-    if (system_exception) break;
+    if (system_exception || terminating_signal_pending()) break;
     ptr = skip_blanks(ptr);
   }
 }
@@ -220,7 +222,8 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
       if (params && *rest == '{') {
         char *body = next_expr(&rest, '{');
         if (body) {
-          runcmds_with_arglist(body, params, subargs);
+          NestingLevel nesting(body);
+          if (nesting.entered) runcmds_with_arglist(body, params, subargs);
           break;
         }
       }
@@ -228,6 +231,8 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
       break;
     }
     case '{': {
+      NestingLevel nesting(text);
+      if (!nesting.entered) break;
       char *rest = text;
       char *block = next_expr(&rest, '{');
       if (block == nullptr) {
@@ -249,7 +254,8 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
 }
 
 void runcmds(const char *what, const char *subargs) {
-  parse_block(what, subargs ? subargs : "", 0);
+  NestingLevel nesting(what);
+  if (nesting.entered) parse_block(what, subargs ? subargs : "", 0);
 }
 
 void runcmds_with_arglist(const char *what, const char *arglist, const char *subargs) {
