@@ -29,6 +29,10 @@ struct NestingLevel {
   bool entered;
 };
 
+// Whether `levels` more levels would fit: when they would not, reports what (may be null) and
+// refuses, as a NestingLevel does. For a loop that re-expands a text: each pass counts as a level.
+bool nesting_room(const char *what, int levels);
+
 // The number of levels held now.
 int nesting_depth();
 

@@ -15,6 +15,7 @@
 #include "output.h"
 #include "panic.h"
 #include "screen.h"
+#include "size_cap.h"
 #include "symbol_table.h"
 #include "vars.h"
 #include "wordpos.h"
@@ -135,10 +136,10 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
     std::string width_text(text + 1, static_cast<size_t>(close));
     if (width_text[0] == '$') {
       char *expanded = expand_alias(width_text.c_str(), args);
-      width = static_cast<int>(strtol(expanded, nullptr, 10));
+      width = static_cast<int>(cap_size(strtol(expanded, nullptr, 10)));
       new_free(&expanded);
     } else {
-      width = static_cast<int>(strtol(width_text.c_str(), nullptr, 10));
+      width = static_cast<int>(cap_size(strtol(width_text.c_str(), nullptr, 10)));
     }
     text += close + 2;
   }
@@ -200,7 +201,14 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
       }
       std::string inner(text + 1, static_cast<size_t>(close));
       char *name = expand_alias(inner.c_str(), args);
-      while (*name == '$') {
+      // A text that expands to itself would go round for ever: each pass counts as a level.
+      // So would one that grows at each pass; no name is anywhere near that long.
+      for (int passes = 1; *name == '$'; passes++) {
+        if (strlen(name) > kSizeCap) yell("Too much recursion; abandoning [%-.40s]", name);
+        if (strlen(name) > kSizeCap || !nesting_room(name, passes)) {
+          new_free(&name);
+          return nullptr;
+        }
         char *again = expand_alias(name, args);
         new_free(&name);
         name = again;

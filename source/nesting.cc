@@ -38,18 +38,21 @@ bool stack_nearly_full() {
 
 }  // namespace
 
-NestingLevel::NestingLevel(const char *what) : entered(false) {
+bool nesting_room(const char *what, int levels) {
   if (depth == 0) refusing = false;
-  if (refusing || terminating_signal_pending()) return;
+  if (refusing || terminating_signal_pending()) return false;
   int frames = wind_index < 0 ? 0 : wind_index;
-  if (depth + frames >= kMaxStackFrames || stack_nearly_full()) {
+  if (depth + frames + levels > kMaxStackFrames || stack_nearly_full()) {
     refusing = true;
     system_exception++;
     yell("Too much recursion; abandoning [%-.40s]", what ? what : "");
-    return;
+    return false;
   }
-  depth++;
-  entered = true;
+  return true;
+}
+
+NestingLevel::NestingLevel(const char *what) : entered(nesting_room(what, 1)) {
+  if (entered) depth++;
 }
 
 NestingLevel::~NestingLevel() {

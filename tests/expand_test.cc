@@ -12,6 +12,7 @@
 #include "output.h"
 #include "runtime_stack.h"
 #include "screen.h"
+#include "size_cap.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "vars.h"
@@ -118,6 +119,12 @@ TEST_F(Expand, Widths) {
   set_var_value(PAD_CHAR_VAR, "*", 0);
   EXPECT_EQ(expanded("$[5]lt_var$[-6]lt_var", ""), "value*value");
   set_var_value(PAD_CHAR_VAR, " ", 0);
+}
+
+TEST_F(Expand, WidthsAboveTheCapAreTheCap) {
+  EXPECT_EQ(expanded("$[300000000]1", "a b c").size(), static_cast<size_t>(kSizeCap));
+  EXPECT_EQ(expanded("$[-3000000000]1", "a b c").size(), static_cast<size_t>(kSizeCap));
+  EXPECT_EQ(expanded("$[$0]1", "99999999999999 b").size(), static_cast<size_t>(kSizeCap));
 }
 
 TEST_F(Expand, Indirection) {
