@@ -6,6 +6,7 @@
 #include <string>
 
 #include "alloc.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "expr.h"
 #include "fit_width.h"
@@ -310,7 +311,7 @@ char *expand_alias(const char *text, const char *args) {
   }
   if (plain != nullptr) flush_plain(ptr);
 
-  if (get_int_var(DEBUG_VAR) & 2)
+  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() && !debuglog_line_has_secret(result))
     privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result);
   return result;
 }

@@ -18,6 +18,7 @@
 
 #include "alloc.h"
 #include "compare.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "expand.h"
 #include "expr2.h"
@@ -200,7 +201,7 @@ struct MathStateCleanup {
 };
 
 bool tracing() {
-  return (x_debug & kXdebugNewMathDebug) != 0;
+  return (x_debug & kXdebugNewMathDebug) != 0 && !debuglog_secret_held();
 }
 
 // ---- Numbers as text, in the "C" locale ---------------------------------------------------------

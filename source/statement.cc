@@ -10,6 +10,7 @@
 #include "arglist.h"
 #include "compare.h"
 #include "control.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "expand.h"
 #include "expr.h"
@@ -103,6 +104,7 @@ void run_expression(char *expression, const char *subargs) {
 // built-in command, else it is unknown.
 void run_command(const char *text, int slashes, const char *subargs) {
   char *line = subargs ? expand_alias(text, subargs) : malloc_strcdup(1, text);
+  DebuglogSecretHold secret(debuglog_line_has_secret(line));
   char *word = line;
   char *args = strchr(line, ' ');
   if (args)
@@ -192,7 +194,10 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
   if (stmt == nullptr || *stmt == '\0') return 0;
   std::string copy(stmt);
   StatementFrame frame(copy.data());
-  if (get_int_var(DEBUG_VAR) & 1) privileged_yell("Executing [%d] %s", level - 1, stmt);
+  // Nothing that traces this statement's words may show a password it carries.
+  DebuglogSecretHold secret(debuglog_line_has_secret(stmt));
+  if ((get_int_var(DEBUG_VAR) & 1) && !secret.held)
+    privileged_yell("Executing [%d] %s", level - 1, stmt);
 
   // Up to three slashes and two carets, in any order; typed text needs a slash before a caret.
   int slashes = 0, carets = 0;
