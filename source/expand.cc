@@ -28,6 +28,9 @@ namespace {
 // The answer of the last prompt; null while it is awaited.
 char *alias_string = nullptr;
 
+// The most text the passes of one $(...) may re-expand in all.
+constexpr size_t kReexpansionBytes = 16 * kSizeCap;
+
 // Word splitting of ranges and counts: extended words while XDEBUG EXTRACTW is on.
 constexpr int kWordMode = 2;
 
@@ -202,11 +205,13 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
       }
       std::string inner(text + 1, static_cast<size_t>(close));
       char *name = expand_alias(inner.c_str(), args);
-      // A text that expands to itself would go round for ever: each pass counts as a level.
-      // So would one that grows at each pass; no name is anywhere near that long.
+      // A text that expands to itself would go round for ever: each pass counts as a level. One
+      // that grows at each pass would take ever longer, so the passes share a budget of bytes.
+      size_t reexpanded = 0;
       for (int passes = 1; *name == '$'; passes++) {
-        if (strlen(name) > kSizeCap) yell("Too much recursion; abandoning [%-.40s]", name);
-        if (strlen(name) > kSizeCap || !nesting_room(name, passes)) {
+        reexpanded += strlen(name);
+        if (reexpanded > kReexpansionBytes) yell("Too much recursion; abandoning [%-.40s]", name);
+        if (reexpanded > kReexpansionBytes || !nesting_room(name, passes)) {
           new_free(&name);
           return nullptr;
         }

@@ -99,6 +99,7 @@ TEST_P(Nesting, EndlessNestingStopsWithAReportAndTheClientRunsOn) {
       {"indirection that names itself", "LECHO X $($1)", "nick $($1)", any},
       {"indirection to itself", "LECHO X $($1)", "nick $1", any},
       {"indirection that doubles", "LECHO X $($1)", "nick $1$1", any},
+      {"indirection that grows", "LECHO X $($1)", "nick $01x", any},
       {"expression that expands itself", "LECHO X ${**}", "${**}", any},
       {"unclosed subscript", "LECHO X ${t[$1}", "nick ${t[$1}", any},
       {"function calling itself", "LECHO X $LT_SELF()", "", any},

@@ -11,6 +11,7 @@
 #include "recode.h"
 #include "runtime_stack.h"
 #include "screen.h"
+#include "symbol_table.h"
 #include "transform.h"
 #include "vars.h"
 
@@ -29,6 +30,10 @@ void fuzz_engine_init() {
   main_screen = -1;  // $"..." prompts answer "" at once
   int null = open("/dev/null", O_WRONLY);
   if (null >= 0) dup2(null, STDOUT_FILENO);
+}
+
+void fuzz_engine_reset() {
+  destroy_var_aliases(&globals);
 }
 
 std::string fuzz_text(const uint8_t *data, size_t size) {

@@ -11,6 +11,9 @@
 // Sets the engine up on the first call; later calls do nothing.
 void fuzz_engine_init();
 
+// Forgets the global variables an input assigned, so that no input inherits another's values.
+void fuzz_engine_reset();
+
 // The input as a string, cut at its first NUL byte (the engine's texts are C strings).
 std::string fuzz_text(const uint8_t *data, size_t size);
 

@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string args = newline == std::string::npos ? "" : input.substr(newline + 1);
   char *result = expand_alias(text.c_str(), args.c_str());
   new_free(&result);
+  fuzz_engine_reset();
   return 0;
 }

@@ -14,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string args = newline == std::string::npos ? "" : input.substr(newline + 1);
   char *result = matheval(expression.data(), args.c_str());
   new_free(&result);
+  fuzz_engine_reset();
   return 0;
 }
