@@ -1,4 +1,5 @@
-// address.h: splitting an IRC address text (nick!user@host and its shorter forms) into its parts.
+// address.h: splitting an IRC address text (nick!user@host and its shorter forms) into its parts,
+// and the user@host that stands for ours before a server has told us.
 //
 // Matching addresses against patterns is the wildcard matcher's; channel names and bare host
 // names are not addresses here. Engine thread only: the parts live in one static copy.
@@ -10,5 +11,9 @@
 // set) for a text beginning with '#' or '&' and for a dotted name without '!' and '@'.
 // Requires: nuh, nick, user and host not null.
 int figure_out_address(const char *nuh, char **nick, char **user, char **host);
+
+// "DEFAULT_USERNAME@hostname" (SET DEFAULT_USERNAME, "Unknown" when it is unset or empty; the
+// local host name of irc.h), cut to 2047 bytes, in a static buffer that the next call overwrites.
+const char *get_my_fallback_userhost();
 
 #endif

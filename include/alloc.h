@@ -1,6 +1,6 @@
 // alloc.h: the client allocator. Every block the engine keeps carries an 8-byte header (magic word
-// 0x7FBDCE70, then the requested size) in front of the pointer handed out, so that a wrong or second
-// free is caught at once. Failures never return: they end in panic().
+// 0x7FBDCE70, then the requested size) in front of the pointer handed out, so that a wrong or
+// second free is caught at once. Failures never return: they end in panic().
 //
 // The allocator also remembers which blocks are live and which were freed recently, so that a check
 // never has to read released memory to tell a second free from a stray pointer.
@@ -34,8 +34,11 @@ void fatal_malloc_check(void *ptr, const char *reason, const char *file, int lin
 // The size the caller last asked for, as the header holds it. Requires: a live block.
 int32_t alloc_size(const void *ptr);
 
-// True when ptr was freed by this allocator and has not been handed out again since.
+// True when ptr was freed by this allocator and has not been handed out again since (only the
+// most recent frees are remembered).
 bool alloc_is_freed(const void *ptr);
+// True when ptr is a block of this allocator that has not been freed; exact.
+bool alloc_is_live(const void *ptr);
 
 #define new_malloc(size) really_new_malloc((size), __FILE_NAME__, __LINE__)
 #define new_free(ptr) really_new_free((void **)(ptr), __FILE_NAME__, __LINE__)

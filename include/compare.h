@@ -134,6 +134,9 @@ int count_char(const char *str, char c);
 size_t streq(const char *s1, const char *s2);
 // When n < strlen(s1): strcmp of the last n bytes of s1 with s2; otherwise -1.
 int end_strcmp(const char *s1, const char *s2, size_t n);
+// The distance from start of the first byte equal to ch among buf[start] .. buf[end - 1]; -1 when
+// there is none. Requires: those bytes readable.
+long searchbuf(const char *buf, size_t start, size_t end, char ch);
 
 // ---- In-place edits -----------------------------------------------------------------------------
 // Each returns its first argument.

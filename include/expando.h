@@ -1,11 +1,11 @@
-// expando.h: the one-character built-in expandos.
-//
-// So far only the entry point that start-up calls exists.
+// expando.h: the one-character built-in expandos ($N, $C, $. ...). Each is computed on demand
+// from the client's current state; $-expansion reaches them through the symbol table after local
+// and global variables and before SET variables and the environment.
 // Engine thread only.
 #ifndef ZELK_EXPANDO_H
 #define ZELK_EXPANDO_H
 
-// Registers the built-in expandos; called once at start-up.
+// Registers the built-in expandos in the symbol table; called once at start-up.
 void init_expandos();
 
 #endif

@@ -11,6 +11,7 @@
 #ifndef ZELK_FILES_H
 #define ZELK_FILES_H
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -33,6 +34,9 @@ int expand_twiddle(const char *str, char *result);
 // expand_twiddle, then the canonical absolute path (realpath) of an existing name. 0, or -1.
 // Requires: result holds kPathBufferSize bytes.
 int normalize_filename(const char *str, char *result);
+// The same for a file that may not exist yet: then its directory must normalise, and the result is
+// that directory's path with the file's name. 0, or -1.
+int normalize_new_filename(const char *str, char *result);
 
 // A name holding "/" that exists is copied unchanged; otherwise each element of the colon-separated
 // path is tried as element "/" name, expanded and made absolute, and the first that exists is
@@ -46,6 +50,10 @@ int file_exists(const char *name);
 int64_t file_size(const char *name);
 // 1 when the expanded, absolute name is a directory, else 0.
 int isdir(const char *name);
+
+// 1 when the entry read from directory is a directory: from the entry's type when it says
+// directory or regular file, else by examining directory/name (0 when that fails).
+int isdir2(const char *directory, const struct dirent *entry);
 
 // ---- Opening script files -----------------------------------------------------------------------
 

@@ -30,4 +30,8 @@ long my_atol(const char *str);
 // ("0abc"), a number out of range or not finite, and a text that does not begin with a number.
 int check_val(const char *str);
 
+// Writes value as two upper-case hexadecimal digits and a NUL at *out, and moves *out on by 2 (to
+// the NUL). Returns 2. Requires: 3 bytes of room at *out.
+int hex256(unsigned char value, char **out);
+
 #endif

@@ -73,7 +73,8 @@ int ucs_to_console(int codepoint, char *deststr, int deststrsiz);
 // Converts the *numbytes bytes at *data (a client block) from the character set `from` to `to`
 // (null: "UTF-8"): the block is replaced and *numbytes set to the bytes produced (no NUL is
 // added). A byte that cannot be converted becomes '?'. Returns that count; 0 (nothing changed)
-// for a null or empty buffer, a null from, or a conversion iconv cannot open (yelled).
+// for a null or empty buffer, a null from, or a conversion iconv cannot open (yelled). From
+// "CP437_BUILTIN" converts to UTF-8 with the built-in table (cp437.h), the NUL it adds counted.
 size_t recode_with_iconv(const char *from, const char *to, char **data, size_t *numbytes);
 
 // The same through the caller's converter cd (which stays the caller's; its state is reset

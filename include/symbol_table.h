@@ -63,6 +63,12 @@ extern const char *const symbol_types[];
 // A new entry (client allocator) holding a copy of name, every other field zero. It is in no table.
 SymbolStru *make_new_Symbol(const char *name);
 
+// The entry called exactly name, with its index in globals when location is not null; null when
+// none. No stub is loaded.
+SymbolStru *find_symbol(const char *name, int *location);
+// The same, but an entry that does not exist is made empty and added first.
+SymbolStru *find_or_add_symbol(const char *name);
+
 // The entry whose name equals name exactly, or null. Stubs of the entry are loaded first; a stubbed
 // variable whose file does not define it again gives null.
 SymbolStru *lookup_symbol(const char *name);
@@ -71,6 +77,14 @@ SymbolStru *lookup_symbol(const char *name);
 // is not negative), 0 when it still holds a side or, with a list, snapshots. Without a list an
 // entry with snapshots is freed too (the caller is discarding a snapshot, not its chain).
 int GC_symbol(SymbolStru *symbol, alist *list, int location);
+
+// Frees a snapshot taken off its entry's chain, with every side it holds (its copy of a SET
+// variable included) and the snapshots chained below it.
+void free_snapshot(SymbolStru *snapshot);
+
+// Frees a SET variable record that no entry holds any more: its value and default cells and its
+// script.
+void free_set_variable(IrcVariable *variable);
 
 // ---- Lookups (exact, upper-case names) ----------------------------------------------------------
 

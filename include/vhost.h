@@ -1,12 +1,14 @@
-// vhost.h: the virtual host names that outgoing connections bind to.
+// vhost.h: switching the virtual host names (LocalIPv4HostName, LocalIPv6HostName in irc.h) that
+// outgoing connections bind to. A name is accepted only when a socket can be bound to it.
 //
-// So far only a stand-in for switch_hostname exists.
-// Engine thread only.
+// Binding the connections themselves is network.h's. Engine thread only.
 #ifndef ZELK_VHOST_H
 #define ZELK_VHOST_H
 
-// Sets (or with null clears) the IPv4 and IPv6 virtual hosts, "v4/v6" or one name for both, and
-// returns a new text reporting what happened; the caller frees it with new_free.
+// Sets the IPv4 and IPv6 virtual hosts from "v4/v6" (one side may be empty) or from one name for
+// both; null clears both. A side that is empty or cannot be bound keeps its old name. Returns a
+// new text (the caller frees it with new_free) saying what happened to each family, as
+// "IPv4 vhost changed to [host], IPv6 vhost not changed because (see above)".
 char *switch_hostname(const char *new_hostname);
 
 #endif

@@ -121,6 +121,16 @@ char *after_expando(char *start, int lvalue, int *call);
 // expanded against args first when args is not null), upper-cased; a[b][c] gives A.B.C.
 char *remove_brackets(const char *name, const char *args);
 
+// Owns remove_brackets(name, args) for one scope: the upper-case, bracket-free form of a name that
+// a user or a script gave.
+struct BracketFreeName {
+  char *text;
+  explicit BracketFreeName(const char *name, const char *args = nullptr);
+  ~BracketFreeName();
+  BracketFreeName(const BracketFreeName &) = delete;
+  BracketFreeName &operator=(const BracketFreeName &) = delete;
+};
+
 // Moves bytes from..to of buffer into the dynamic string *cut and removes them from buffer.
 // Nothing happens unless from < to and from lies within buffer.
 void strext2(char **cut, char *buffer, size_t from, size_t to);

@@ -1,8 +1,12 @@
 // Splitting nick!user@host addresses.
 #include "address.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "irc.h"
+#include "vars.h"
 
 int figure_out_address(const char *nuh, char **nick, char **user, char **host) {
   static std::string copy;
@@ -35,4 +39,11 @@ int figure_out_address(const char *nuh, char **nick, char **user, char **host) {
     *user = *host = empty;
   }
   return 0;
+}
+
+const char *get_my_fallback_userhost() {
+  static char userhost[2048];
+  const char *user = get_string_var(DEFAULT_USERNAME_VAR);
+  snprintf(userhost, sizeof userhost, "%s@%s", user && *user ? user : "Unknown", hostname);
+  return userhost;
 }

@@ -31,7 +31,9 @@ std::unordered_map<const void *, uint32_t> live_blocks;  // user pointer -> usab
 std::unordered_set<const void *> freed_blocks;
 std::deque<const void *> freed_order;
 
-Header *header_of(const void *ptr) { return (Header *)((char *)ptr - sizeof(Header)); }
+Header *header_of(const void *ptr) {
+  return (Header *)((char *)ptr - sizeof(Header));
+}
 
 void remember_live(void *ptr, uint32_t size) {
   live_blocks.insert_or_assign(ptr, size);
@@ -150,6 +152,14 @@ void *really_new_realloc(void **ptr, uint32_t size, const char *file, int line) 
   return *ptr;
 }
 
-int32_t alloc_size(const void *ptr) { return header_of(ptr)->size; }
+int32_t alloc_size(const void *ptr) {
+  return header_of(ptr)->size;
+}
 
-bool alloc_is_freed(const void *ptr) { return ptr && freed_blocks.count(ptr) != 0; }
+bool alloc_is_freed(const void *ptr) {
+  return ptr && freed_blocks.count(ptr) != 0;
+}
+
+bool alloc_is_live(const void *ptr) {
+  return live_blocks.count(ptr) != 0;
+}

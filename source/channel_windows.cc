@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kChannelClaimHook = kFirstNamedHook + 1;
-constexpr int kSwitchChannelsHook = kFirstNamedHook + 87;
-
 bool same_name(const char *a, const char *b, int server) {
   size_t la = std::strlen(a), lb = std::strlen(b);
   return la == lb && server_strnicmp(a, b, la, server) == 0;
@@ -41,7 +38,7 @@ Channel *current_of(int window, int server) {
 
 void raise_switch(int window, const char *channel, const char *from, const char *to) {
   int ctx = MESSAGE_FROM(channel, LEVEL_OTHER);
-  do_hook(kSwitchChannelsHook, "%d %s %s", get_window_user_refnum(window), from ? from : "0",
+  do_hook(kHookSwitchChannels, "%d %s %s", get_window_user_refnum(window), from ? from : "0",
           to ? to : "0");
   pop_message_from(ctx);
 }
@@ -272,7 +269,7 @@ void channel_bind_new(const char *channel, int server, int window) {
   if (window < 1) window = get_server_current_window(server);
   chan->claimable = 1;
   chan->claimed_by = -1;
-  do_hook(kChannelClaimHook, "%d %s %d", server, chan->name,
+  do_hook(kHookChannelClaim, "%d %s %d", server, chan->name,
           window > 0 ? get_window_user_refnum(window) : window);
   // A hook may have parted or rejoined: look the record up again.
   chan = find_channel(channel, server);

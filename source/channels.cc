@@ -16,6 +16,7 @@
 #include "hook.h"
 #include "isupport.h"
 #include "levels.h"
+#include "mode_string.h"
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
@@ -27,14 +28,6 @@
 
 Channel *channel_list = nullptr;
 int current_channel_counter = 0;
-
-namespace {
-
-constexpr int kChannelLostHook = kFirstNamedHook + 2;
-constexpr int kChannelSyncHook = kFirstNamedHook + 5;
-constexpr int kSwitchChannelsHook = kFirstNamedHook + 87;
-
-}  // namespace
 
 // Kept sorted by nick under the server's case mapping, fixed when the channel is created.
 struct ChannelNicks {
@@ -122,7 +115,7 @@ void destroy_channel(Channel *chan, bool announce) {
     update_all_windows();
     const char *now_current = window_current_channel(window, server);
     int ctx = MESSAGE_FROM(chan->name, LEVEL_OTHER);
-    do_hook(kSwitchChannelsHook, "%d %s %s", get_window_user_refnum(window), chan->name,
+    do_hook(kHookSwitchChannels, "%d %s %s", get_window_user_refnum(window), chan->name,
             now_current ? now_current : "0");
     pop_message_from(ctx);
   }
@@ -141,7 +134,7 @@ void destroy_channel(Channel *chan, bool announce) {
 
 void lose_channel(Channel *chan) {
   int user_refnum = chan->window > 0 ? get_window_user_refnum(chan->window) : -1;
-  do_hook(kChannelLostHook, "%d %s %d", chan->server, chan->name, user_refnum);
+  do_hook(kHookChannelLost, "%d %s %d", chan->server, chan->name, user_refnum);
   destroy_channel(chan, true);
   delete chan;
 }
@@ -158,20 +151,6 @@ std::string prefix_chars() {
   const char *close = std::strchr(prefix, ')');
   if (!close || !close[1]) return "@%+";
   return close + 1;
-}
-
-void add_mode_to_str(char *modes, char mode) {
-  if (std::strchr(modes, mode)) return;
-  size_t len = std::strlen(modes);
-  if (len >= 54) return;
-  modes[len] = mode;
-  modes[len + 1] = 0;
-  std::sort(modes, modes + len + 1);
-}
-
-void remove_mode_from_str(char *modes, char mode) {
-  char *at = std::strchr(modes, mode);
-  if (at) std::memmove(at, at + 1, std::strlen(at));
 }
 
 // Mode arguments are blank-separated words; double quotes group.
@@ -223,9 +202,9 @@ void set_status(Channel *chan, char letter, const char *nick, int adding) {
 void set_limit(Channel *chan, int limit) {
   chan->limit = limit;
   if (limit)
-    add_mode_to_str(chan->modes, 'l');
+    add_mode_to_str(chan->modes, sizeof chan->modes - 1, 'l');
   else
-    remove_mode_from_str(chan->modes, 'l');
+    remove_mode_from_str(chan->modes, sizeof chan->modes - 1, 'l');
 }
 
 // A letter used with its argument (classes 2-5).
@@ -235,10 +214,10 @@ void mode_with_argument(Channel *chan, char letter, const char *arg, int adding)
   } else if (letter == 'k') {
     if (adding) {
       malloc_strcpy(&chan->key, arg);
-      add_mode_to_str(chan->modes, 'k');
+      add_mode_to_str(chan->modes, sizeof chan->modes - 1, 'k');
     } else {
       new_free(&chan->key);
-      remove_mode_from_str(chan->modes, 'k');
+      remove_mode_from_str(chan->modes, sizeof chan->modes - 1, 'k');
     }
   } else if (letter == 'l') {
     set_limit(chan, adding ? std::atoi(arg) : 0);
@@ -273,9 +252,9 @@ void mode_without_argument(Channel *chan, char letter, int adding, int type, boo
   }
   if (fallback && type >= 2 && type <= 4) return;
   if (adding)
-    add_mode_to_str(chan->modes, letter);
+    add_mode_to_str(chan->modes, sizeof chan->modes - 1, letter);
   else
-    remove_mode_from_str(chan->modes, letter);
+    remove_mode_from_str(chan->modes, sizeof chan->modes - 1, letter);
 }
 
 void decifer_mode(const char *text, Channel *chan) {
@@ -297,7 +276,7 @@ void decifer_mode(const char *text, Channel *chan) {
         const std::string &arg = words[next_arg++];
         if (type == 5 && letter != 'o' && letter != 'v' && letter != 'h' && letter != 'k' &&
             letter != 'l')
-          add_mode_to_str(chan->modes, letter);
+          add_mode_to_str(chan->modes, sizeof chan->modes - 1, letter);
         else
           mode_with_argument(chan, letter, arg.c_str(), adding);
         continue;
@@ -314,7 +293,7 @@ void decifer_mode(const char *text, Channel *chan) {
       else if (letter == 'k')
         mode_with_argument(chan, letter, "", 0);
       else
-        remove_mode_from_str(chan->modes, letter);
+        remove_mode_from_str(chan->modes, sizeof chan->modes - 1, letter);
       continue;
     }
     if (type == 0) yell("Defaulting %c%c to CHANMODE type D", sign, letter);
@@ -706,7 +685,7 @@ void channel_not_waiting(const char *channel, int server) {
   double seconds = static_cast<double>(now.tv_sec - chan->join_time.tv_sec) +
                    static_cast<double>(now.tv_usec - chan->join_time.tv_usec) / 1e6;
   int ctx = MESSAGE_FROM(chan->name, LEVEL_OTHER);
-  do_hook(kChannelSyncHook, "%s %f %d", chan->name, seconds, chan->server);
+  do_hook(kHookChannelSync, "%s %f %d", chan->name, seconds, chan->server);
   pop_message_from(ctx);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "alias.h"
 #include "alloc.h"
 #include "control.h"
 #include "debuglog.h"
@@ -13,6 +14,7 @@
 #include "lastlog.h"
 #include "load.h"
 #include "message_router.h"
+#include "misc_commands.h"
 #include "output.h"
 #include "queue.h"
 #include "recode.h"
@@ -20,20 +22,20 @@
 #include "server.h"
 #include "server_commands.h"
 #include "server_msg_commands.h"
+#include "stack.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "timer.h"
 #include "vars.h"
 #include "wait_commands.h"
 #include "window.h"
+#include "word_stack.h"
 #include "words.h"
 #include "xdebug.h"
 
 CommandsOutside commands_outside = {send_to_server, send_to_server_with_payload};
 
 namespace {
-
-constexpr int kHookUnknownCommand = 1092;
 
 // The rows whose commands are not there yet answer as a word that names no command does, so a
 // script cannot tell a missing command from a silent success.
@@ -58,18 +60,18 @@ const IrcCommand irc_command[] = {
     {"", send_to_channel_first},
     {"#", commentcmd},
     {":", commentcmd},
-    {"ABORT", unbuilt_command},
+    {"ABORT", abortcmd},
     {"ADMIN", send_comm},
-    {"ALIAS", unbuilt_command},
-    {"ASSIGN", unbuilt_command},
+    {"ALIAS", aliascmd},
+    {"ASSIGN", assigncmd},
     {"AWAY", away},
-    {"BEEP", unbuilt_command},
+    {"BEEP", beepcmd},
     {"BIND", bindcmd},
-    {"BLESS", unbuilt_command},
-    {"BOTMODE", unbuilt_command},
+    {"BLESS", blesscmd},
+    {"BOTMODE", botmodecmd},
     {"BREAK", breakcmd},
-    {"CALL", unbuilt_command},
-    {"CD", unbuilt_command},
+    {"CALL", e_call},
+    {"CD", cd},
     {"CHANNEL", e_channel},
     {"CLEAR", e_clear},
     {"COMMENT", commentcmd},
@@ -83,7 +85,7 @@ const IrcCommand irc_command[] = {
     {"DIE", send_comm},
     {"DISCONNECT", disconnectcmd},
     {"DO", docmd},
-    {"DUMP", unbuilt_command},
+    {"DUMP", dumpcmd},
     {"ECHO", echocmd},
     {"ENCODING", encoding},
     {"ENCRYPT", unbuilt_command},
@@ -95,8 +97,8 @@ const IrcCommand irc_command[] = {
     {"FLUSH", flush},
     {"FOR", forcmd},
     {"FOREACH", foreach},
-    {"HOOK", unbuilt_command},
-    {"HOSTNAME", unbuilt_command},
+    {"HOOK", hookcmd},
+    {"HOSTNAME", e_hostname},
     {"IF", ifcmd},
     {"IGNORE", ignore},
     {"INFO", info},
@@ -109,7 +111,7 @@ const IrcCommand irc_command[] = {
     {"KILL", send_2comm},
     {"KNOCK", send_channel_com},
     {"LASTLOG", lastlog},
-    {"LICENSE", unbuilt_command},
+    {"LICENSE", license},
     {"LINKS", send_comm},
     {"LIST", funny_stuff},
     {"LOAD", load},
@@ -132,11 +134,11 @@ const IrcCommand irc_command[] = {
     {"PACKAGE", packagecmd},
     {"PARSEKEY", parsekeycmd},
     {"PART", send_2comm},
-    {"PAUSE", unbuilt_command},
+    {"PAUSE", e_pause},
     {"PING", pingcmd},
-    {"POP", unbuilt_command},
+    {"POP", pop_cmd},
     {"PRETEND", pretend_cmd},
-    {"PUSH", unbuilt_command},
+    {"PUSH", push_cmd},
     {"QUERY", query},
     {"QUEUE", queuecmd},
     {"QUIT", e_quit},
@@ -155,16 +157,16 @@ const IrcCommand irc_command[] = {
     {"SERVER", servercmd},
     {"SERVLIST", send_comm},
     {"SET", setcmd},
-    {"SETENV", unbuilt_command},
-    {"SHIFT", unbuilt_command},
+    {"SETENV", setenvcmd},
+    {"SHIFT", shift_cmd},
     {"SHOOK", shookcmd},
     {"SILENCE", send_comm},
-    {"SLEEP", unbuilt_command},
+    {"SLEEP", sleepcmd},
     {"SQUERY", send_2comm},
     {"SQUIT", squitcmd},
-    {"STACK", unbuilt_command},
+    {"STACK", stackcmd},
     {"STATS", send_comm},
-    {"STUB", unbuilt_command},
+    {"STUB", stubcmd},
     {"SUBPACKAGE", subpackagecmd},
     {"SWITCH", switchcmd},
     {"TIME", send_comm},
@@ -174,13 +176,13 @@ const IrcCommand irc_command[] = {
     {"TYPE", typecmd},
     {"UNCLEAR", e_clear},
     {"UNLESS", ifcmd},
-    {"UNLOAD", unbuilt_command},
-    {"UNSHIFT", unbuilt_command},
+    {"UNLOAD", unloadcmd},
+    {"UNSHIFT", unshift_cmd},
     {"UNTIL", whilecmd},
     {"UPING", send_comm},
     {"USERHOST", unbuilt_command},
     {"USERIP", unbuilt_command},
-    {"USLEEP", unbuilt_command},
+    {"USLEEP", usleepcmd},
     {"USRIP", unbuilt_command},
     {"VERSION", version},
     {"WAIT", waitcmd},

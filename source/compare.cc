@@ -575,6 +575,12 @@ int end_strcmp(const char *s1, const char *s2, size_t n) {
   return -1;
 }
 
+long searchbuf(const char *buf, size_t start, size_t end, char ch) {
+  for (size_t at = start; at < end; at++)
+    if (buf[at] == ch) return static_cast<long>(at - start);
+  return -1;
+}
+
 // ---- In-place edits -----------------------------------------------------------------------------
 
 char *chop(char *str, size_t n) {

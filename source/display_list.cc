@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kHookWindowRebuilt = 1099;
-constexpr int kHookWindowKill = 1103;
 constexpr int kStatusUpdate = 2;
 constexpr int kStatusRedraw = 4;
 constexpr int kWholeList = 999999;

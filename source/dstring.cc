@@ -9,7 +9,7 @@
 
 char *really_malloc_strcpy(char **ptr, const char *src, const char *file, int line) {
   if (!src) return (char *)really_new_free((void **)ptr, file, line);
-  if (*ptr && alloc_is_freed(*ptr)) panic(1, "free()d pointer passed to malloc_strcpy");
+  if (*ptr && !alloc_is_live(*ptr)) panic(1, "free()d pointer passed to malloc_strcpy");
   if (*ptr == src) return *ptr;
 
   size_t len = strlen(src);
@@ -26,7 +26,7 @@ char *really_malloc_strcpy(char **ptr, const char *src, const char *file, int li
 
 char *really_malloc_strcat(char **ptr, const char *src, const char *file, int line) {
   if (!*ptr) return *ptr = really_malloc_strcdup(file, line, 1, src);
-  if (alloc_is_freed(*ptr)) panic(1, "free()d pointer passed to malloc_strcat");
+  if (!alloc_is_live(*ptr)) panic(1, "free()d pointer passed to malloc_strcat");
   if (!src) return *ptr;
 
   size_t old_len = strlen(*ptr), add_len = strlen(src);

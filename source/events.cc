@@ -30,25 +30,6 @@
 
 namespace {
 
-constexpr int kChannelNickHook = kFirstNamedHook + 3;
-constexpr int kChannelSignoffHook = kFirstNamedHook + 4;
-constexpr int kDisconnectHook = kFirstNamedHook + 18;
-constexpr int kErrorHook = kFirstNamedHook + 21;
-constexpr int kInviteHook = kFirstNamedHook + 34;
-constexpr int kJoinHook = kFirstNamedHook + 35;
-constexpr int kKickHook = kFirstNamedHook + 37;
-constexpr int kModeHook = kFirstNamedHook + 41;
-constexpr int kModeStrippedHook = kFirstNamedHook + 42;
-constexpr int kNicknameHook = kFirstNamedHook + 47;
-constexpr int kOperwallHook = kFirstNamedHook + 54;
-constexpr int kPartHook = kFirstNamedHook + 56;
-constexpr int kPingHook = kFirstNamedHook + 57;
-constexpr int kPongHook = kFirstNamedHook + 58;
-constexpr int kSignoffHook = kFirstNamedHook + 83;
-constexpr int kSilenceHook = kFirstNamedHook + 84;
-constexpr int kTopicHook = kFirstNamedHook + 91;
-constexpr int kWallopHook = kFirstNamedHook + 96;
-
 bool shows_as_sender(const char *from) {
   unsigned char first = static_cast<unsigned char>(from ? from[0] : 0);
   return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
@@ -95,11 +76,11 @@ void user_signoff(const char *nick, const char *userhost, const char *reason) {
         continue;
       }
       Context ctx(channel.c_str(), LEVEL_QUIT);
-      if (!do_hook(kChannelSignoffHook, "%s %s %s", channel.c_str(), nick, reason)) show = false;
+      if (!do_hook(kHookChannelSignoff, "%s %s %s", channel.c_str(), nick, reason)) show = false;
     }
     if (show) {
       Context ctx(what_channel(nick, from_server), LEVEL_QUIT);
-      if (do_hook(kSignoffHook, "%s %s", nick, reason)) say("Signoff: %s (%s)", nick, reason);
+      if (do_hook(kHookSignoff, "%s %s", nick, reason)) say("Signoff: %s (%s)", nick, reason);
     }
     notify_mark(from_server, nick, 0, 0);
   }
@@ -128,9 +109,9 @@ void strip_modes(const char *from, const char *target, const char *mode_text) {
     bool takes = type >= 2 && type <= 4 ? true : type == 5 ? sign == '+' : false;
     if (channel && takes) {
       const char *param = next < words.size() ? words[next++].c_str() : "";
-      do_hook(kModeStrippedHook, "%s %s %c%c %s", from, target, sign, mode, param);
+      do_hook(kHookModeStripped, "%s %s %c%c %s", from, target, sign, mode, param);
     } else {
-      do_hook(kModeStrippedHook, "%s %s %c%c", from, target, sign, mode);
+      do_hook(kHookModeStripped, "%s %s %c%c", from, target, sign, mode);
     }
   }
 }
@@ -166,7 +147,7 @@ void p_join(const char *from, const char *comm, char **ArgList) {
   if (voice) suffix += " (+v)";
   {
     Context ctx(channel, LEVEL_JOIN);
-    if (do_hook(kJoinHook, "%s %s %s %s", from, channel, FromUserHost, suffix.c_str()))
+    if (do_hook(kHookJoin, "%s %s %s %s", from, channel, FromUserHost, suffix.c_str()))
       say("%s (%s) has joined channel %s%s", from, FromUserHost, channel, suffix.c_str());
   }
   notify_mark(from_server, from, 1, 0);
@@ -183,9 +164,9 @@ void p_part(const char *from, const char *comm, char **ArgList) {
   if (!check_ignore_channel(from, FromUserHost, channel, LEVEL_PART)) {
     Context ctx(channel, LEVEL_PART);
     if (reason) {
-      if (do_hook(kPartHook, "%s %s %s %s", from, channel, FromUserHost, reason))
+      if (do_hook(kHookPart, "%s %s %s %s", from, channel, FromUserHost, reason))
         say("%s has left channel %s because (%s)", from, channel, reason);
-    } else if (do_hook(kPartHook, "%s %s %s", from, channel, FromUserHost)) {
+    } else if (do_hook(kHookPart, "%s %s %s", from, channel, FromUserHost)) {
       say("%s has left channel %s", from, channel);
     }
   }
@@ -211,7 +192,7 @@ void p_kick(const char *from, const char *comm, char **ArgList) {
       make_window_current_informally(window);
       {
         int ctx = MESSAGE_SETALL(window, channel, LEVEL_KICK);
-        if (do_hook(kKickHook, "%s %s %s %s", victim, from, channel, comment))
+        if (do_hook(kHookKick, "%s %s %s %s", victim, from, channel, comment))
           say("You have been kicked off channel %s by %s (%s)", channel, from, comment);
         pop_message_from(ctx);
       }
@@ -236,7 +217,7 @@ void p_kick(const char *from, const char *comm, char **ArgList) {
       !check_ignore_channel(victim, fetch_userhost(from_server, nullptr, victim), channel,
                             LEVEL_KICK)) {
     Context ctx(channel, LEVEL_KICK);
-    if (do_hook(kKickHook, "%s %s %s %s", victim, from, channel, comment))
+    if (do_hook(kHookKick, "%s %s %s %s", victim, from, channel, comment))
       say("%s has been kicked off channel %s by %s (%s)", victim, channel, from, comment);
   }
   remove_from_channel(channel, victim, from_server);
@@ -266,11 +247,11 @@ void p_nick(const char *from, const char *comm, char **ArgList) {
         continue;
       }
       Context ctx(channel.c_str(), LEVEL_NICK);
-      if (!do_hook(kChannelNickHook, "%s %s %s", channel.c_str(), from, new_nick)) show = false;
+      if (!do_hook(kHookChannelNick, "%s %s %s", channel.c_str(), from, new_nick)) show = false;
     }
     if (show) {
       Context ctx(mine ? nullptr : what_channel(from, from_server), LEVEL_NICK);
-      if (do_hook(kNicknameHook, "%s %s", from, new_nick))
+      if (do_hook(kHookNickname, "%s %s", from, new_nick))
         say("%s is now known as %s", from, new_nick);
     }
   }
@@ -293,7 +274,7 @@ void p_mode(const char *from, const char *comm, char **ArgList) {
   bool channel = is_channel(target);
   if (!check_ignore_channel(from, FromUserHost, target, LEVEL_MODE)) {
     Context ctx(channel ? target : nullptr, LEVEL_MODE);
-    if (do_hook(kModeHook, "%s %s %s", from, target, mode_text))
+    if (do_hook(kHookMode, "%s %s %s", from, target, mode_text))
       say("Mode change \"%s\" %s %s by %s", mode_text, channel ? "on channel" : "for user", target,
           from);
   }
@@ -313,7 +294,7 @@ void p_topic(const char *from, const char *comm, char **ArgList) {
   }
   if (check_ignore_channel(from, FromUserHost, channel, LEVEL_TOPIC)) return;
   Context ctx(channel, LEVEL_TOPIC);
-  if (do_hook(kTopicHook, "%s %s %s", from, channel, topic))
+  if (do_hook(kHookTopic, "%s %s %s", from, channel, topic))
     say("%s has changed the topic on channel %s to %s", from, channel, topic);
 }
 
@@ -328,7 +309,7 @@ void p_invite(const char *from, const char *comm, char **ArgList) {
   set_server_invite_channel(from_server, channel);
   set_server_recv_nick(from_server, from);
   Context ctx(from, LEVEL_INVITE);
-  if (do_hook(kInviteHook, "%s %s %s", from, channel, FromUserHost))
+  if (do_hook(kHookInvite, "%s %s %s", from, channel, FromUserHost))
     say("%s (%s) invites you to channel %s", from, FromUserHost, channel);
 }
 
@@ -353,7 +334,7 @@ void p_kill(const char *from, const char *comm, char **ArgList) {
     return;
   }
   if (!reason) reason = "No Reason Given";
-  if (do_hook(kDisconnectHook, "Killed by %s (%s)", from, reason))
+  if (do_hook(kHookDisconnect, "Killed by %s (%s)", from, reason))
     say("You have been killed by that fascist [%s] %s", from, reason);
   else if (background)
     irc_exit(1, nullptr);
@@ -370,11 +351,11 @@ void p_wallops(const char *from, const char *comm, char **ArgList) {
   if (!std::strncmp(text, "OPERWALL - ", 11)) {
     if (check_ignore(from, FromUserHost, LEVEL_OPERWALL)) return;
     Context ctx(nullptr, LEVEL_OPERWALL);
-    if (!do_hook(kOperwallHook, "%s %s", from, text + 11)) return;
+    if (!do_hook(kHookOperwall, "%s %s", from, text + 11)) return;
   }
   if (check_ignore(from, FromUserHost, LEVEL_WALLOP)) return;
   Context ctx(nullptr, LEVEL_WALLOP);
-  if (do_hook(kWallopHook, "%s %c %s", from, server ? 'S' : '*', text))
+  if (do_hook(kHookWallop, "%s %c %s", from, server ? 'S' : '*', text))
     say("!%s%s! %s", from, server ? "" : "*", text);
 }
 
@@ -386,7 +367,7 @@ void p_silence(const char *from, const char *comm, char **ArgList) {
     return;
   }
   const char *mask = arg + 1;
-  if (!do_hook(kSilenceHook, "%c %s", arg[0], mask)) return;
+  if (!do_hook(kHookSilence, "%c %s", arg[0], mask)) return;
   if (arg[0] == '+')
     say("You will no longer receive msgs from %s", mask);
   else if (arg[0] == '-')
@@ -400,7 +381,7 @@ void p_ping(const char *from, const char *comm, char **ArgList) {
   (void)comm;
   const char *token = PasteArgs(ArgList, 0);
   if (!token) token = "";
-  if (do_hook(kPingHook, "%s %s", from, token)) send_to_server("PONG %s", token);
+  if (do_hook(kHookPing, "%s %s", from, token)) send_to_server("PONG %s", token);
 }
 
 // ":irc.example PONG irc.example :token"
@@ -417,7 +398,7 @@ void p_pong(const char *from, const char *comm, char **ArgList) {
     if (check_server_wait(from_server, text)) return;
   }
   if (check_ignore(from, FromUserHost, LEVEL_OTHER)) return;
-  if (do_hook(kPongHook, "%s %s %s", from, pinged, text) && std::strchr(pinged, '.'))
+  if (do_hook(kHookPong, "%s %s %s", from, pinged, text) && std::strchr(pinged, '.'))
     say("%s: PONG received from %s (%s)", pinged, from, text);
 }
 
@@ -439,5 +420,5 @@ void p_error(const char *from, const char *comm, char **ArgList) {
   const char *text = PasteArgs(ArgList, 0);
   if (!text) text = "";
   const char *sender = shows_as_sender(from) ? from : "*";
-  if (do_hook(kErrorHook, "%s %s", sender, text)) say("%s %s", sender, text);
+  if (do_hook(kHookError, "%s %s", sender, text)) say("%s %s", sender, text);
 }

@@ -127,6 +127,17 @@ int normalize_filename(const char *str, char *result) {
   return realpath(expanded, result) ? 0 : -1;
 }
 
+int normalize_new_filename(const char *str, char *result) {
+  if (normalize_filename(str, result) == 0) return 0;
+  const char *slash = std::strrchr(str, '/');
+  std::string dir = slash ? std::string(str, static_cast<size_t>(slash - str + 1)) : "./";
+  std::string base = slash ? slash + 1 : str;
+  if (base.empty() || base == "." || base == "..") return -1;
+  char dirpath[kPathBufferSize];
+  if (normalize_filename(dir.c_str(), dirpath) != 0) return -1;
+  return copy_path(result, std::string(dirpath) + "/" + base) ? 0 : -1;
+}
+
 int path_search(const char *name, const char *path, char *result) {
   if (!name) return -1;
   if (strchr(name, '/') && file_exists(name)) {
@@ -159,6 +170,15 @@ int64_t file_size(const char *name) {
 int isdir(const char *name) {
   struct stat sb;
   return examine(name, &sb) && S_ISDIR(sb.st_mode) ? 1 : 0;
+}
+
+int isdir2(const char *directory, const struct dirent *entry) {
+  if (entry->d_type == DT_DIR) return 1;
+  if (entry->d_type == DT_REG) return 0;
+  // The whole path, however long: a cut one would examine some other file.
+  std::string path = std::string(directory) + "/" + entry->d_name;
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) ? 1 : 0;
 }
 
 // ---- Opening script files -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "alloc.h"
+#include "compare.h"
 #include "display_line.h"
 #include "dstring.h"
 #include "linebreak.h"
@@ -11,27 +12,6 @@
 #include "utf8.h"
 
 namespace {
-
-std::string utf8_of(int codepoint) {
-  std::string out;
-  auto cp = static_cast<uint32_t>(codepoint);
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 std::string repeat(const std::string &fill, int count) {
   std::string out;
@@ -44,7 +24,9 @@ std::string repeat(const std::string &fill, int count) {
 char *fix_string_width(const char *str, int justify, int fillchar, int numcols, int chop) {
   char *normal = new_normalize_string(str, 0, display_line_mangler);
   int width = output_with_count(normal, 0, 0);
-  std::string fill = utf8_of(codepoint_numcolumns(fillchar) == 1 ? fillchar : ' ');
+  char fill_bytes[8] = {};
+  ucs_to_utf8(codepoint_numcolumns(fillchar) == 1 ? fillchar : ' ', fill_bytes, sizeof fill_bytes);
+  std::string fill = fill_bytes;
 
   int diff = numcols - width;
   int before = 0, after = 0;       // fills

@@ -3,34 +3,42 @@
 #include "function_table.h"
 
 #include "ctlfuncs.h"
+#include "func_json.h"
+#include "func_math.h"
+#include "func_regex.h"
+#include "func_time.h"
 #include "functions.h"
+#include "hookctl.h"
 #include "ignore.h"
+#include "indexed_arrays.h"
 #include "input.h"
 #include "keys.h"
 #include "lastlog.h"
 #include "recode.h"
 #include "status.h"
+#include "symbolctl.h"
+#include "word_stack.h"
 #include "xdebug.h"
 
 // clang-format off
 const BuiltinFunctionRow built_in_functions[] = {
-    {"ABS", nullptr},  // function_abs
-    {"ACOS", nullptr},  // function_acos
-    {"ACOSH", nullptr},  // function_acosh
+    {"ABS", function_abs},
+    {"ACOS", function_acos},
+    {"ACOSH", function_acosh},
     {"AFTER", nullptr},  // function_after
     {"AFTERW", nullptr},  // function_afterw
-    {"ALIASCTL", nullptr},  // function_aliasctl
+    {"ALIASCTL", aliasctl},
     {"ASCII", nullptr},  // function_ascii
     {"ASCIIQ", nullptr},  // function_asciiq
-    {"ASIN", nullptr},  // function_asin
-    {"ASINH", nullptr},  // function_asinh
-    {"ATAN", nullptr},  // function_atan
-    {"ATANH", nullptr},  // function_atanh
+    {"ASIN", function_asin},
+    {"ASINH", function_asinh},
+    {"ATAN", function_atan},
+    {"ATANH", function_atanh},
     {"BEFORE", nullptr},  // function_before
     {"BEFOREW", nullptr},  // function_beforew
     {"BINDCTL", bindctl},
     {"BUILTIN_EXPANDO", function_builtin},
-    {"CEIL", nullptr},  // function_ceil
+    {"CEIL", function_ceil},
     {"CENTER", nullptr},  // function_center
     {"CEXIST", function_cexist},
     {"CHANKEY", nullptr},  // function_chankey
@@ -55,8 +63,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"COPATTERN", nullptr},  // function_copattern
     {"CORFILTER", nullptr},  // function_corfilter
     {"CORPATTERN", nullptr},  // function_corpattern
-    {"COS", nullptr},  // function_cos
-    {"COSH", nullptr},  // function_cosh
+    {"COS", function_cos},
+    {"COSH", function_cosh},
     {"COUNT", nullptr},  // function_count
     {"CP437TEST", nullptr},  // function_cp437test
     {"CPARSE", nullptr},  // function_cparse
@@ -66,9 +74,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CURPOS", nullptr},  // function_curpos
     {"CURRCHANS", nullptr},  // function_currchans
     {"DBMCTL", nullptr},  // function_dbmctl
-    {"DELARRAY", nullptr},  // function_delarray
-    {"DELITEM", nullptr},  // function_delitem
-    {"DELITEMS", nullptr},  // function_delitems
+    {"DELARRAY", function_delarray},
+    {"DELITEM", function_delitem},
+    {"DELITEMS", function_delitems},
     {"DEUHC", nullptr},  // function_deuhc
     {"DIFF", nullptr},  // function_diff
     {"ENCODINGCTL", function_encodingctl},
@@ -76,17 +84,17 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"EOF", nullptr},  // function_eof
     {"EXEC", nullptr},  // function_exec
     {"EXECCTL", nullptr},  // function_execctl
-    {"EXP", nullptr},  // function_exp
+    {"EXP", function_exp},
     {"FERROR", nullptr},  // function_error
     {"FEXIST", nullptr},  // function_fexist
     {"FILTER", nullptr},  // function_filter
-    {"FINDITEM", nullptr},  // function_finditem
-    {"FINDITEMS", nullptr},  // function_finditems
+    {"FINDITEM", function_finditem},
+    {"FINDITEMS", function_finditems},
     {"FINDW", nullptr},  // function_findw
     {"FINDWS", nullptr},  // function_findws
     {"FIX_ARGLIST", function_fix_arglist},
     {"FIX_WIDTH", nullptr},  // function_fix_width
-    {"FLOOR", nullptr},  // function_floor
+    {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
     {"FREWIND", nullptr},  // function_rewind
     {"FROMW", nullptr},  // function_fromw
@@ -98,39 +106,39 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FTRUNCATE", nullptr},  // function_ftruncate
     {"FUNCTIONCALL", function_functioncall},
     {"GEOM", nullptr},  // function_geom
-    {"GETARRAYS", nullptr},  // function_getarrays
+    {"GETARRAYS", function_getarrays},
     {"GETCAP", nullptr},  // function_getcap
     {"GETCOMMANDS", function_getcommands},
     {"GETENV", nullptr},  // function_getenv
     {"GETFUNCTIONS", function_getfunctions},
     {"GETGID", nullptr},  // function_getgid
-    {"GETITEM", nullptr},  // function_getitem
+    {"GETITEM", function_getitem},
     {"GETLOGIN", nullptr},  // function_getlogin
-    {"GETMATCHES", nullptr},  // function_getmatches
+    {"GETMATCHES", function_getmatches},
     {"GETOPT", nullptr},  // function_getopt
     {"GETPGRP", nullptr},  // function_getpgrp
-    {"GETRMATCHES", nullptr},  // function_getrmatches
+    {"GETRMATCHES", function_getrmatches},
     {"GETSERIAL", nullptr},  // function_getserial
     {"GETSET", function_getset},
     {"GETSETS", function_getsets},
-    {"GETTMATCH", nullptr},  // function_gettmatch
+    {"GETTMATCH", function_gettmatch},
     {"GETUID", nullptr},  // function_getuid
     {"GLOB", nullptr},  // function_glob
     {"GLOBI", nullptr},  // function_globi
     {"HASH_32BIT", nullptr},  // function_hash_32bit
     {"HEX", nullptr},  // function_hex
-    {"HOOKCTL", nullptr},  // function_hookctl
+    {"HOOKCTL", hookctl},
     {"ICONVCTL", nullptr},  // function_iconvctl
-    {"IDLE", nullptr},  // function_idle
-    {"IFINDFIRST", nullptr},  // function_ifindfirst
-    {"IFINDITEM", nullptr},  // function_ifinditem
-    {"IFINDITEMS", nullptr},  // function_ifinditems
-    {"IGETITEM", nullptr},  // function_igetitem
-    {"IGETMATCHES", nullptr},  // function_igetmatches
-    {"IGETRMATCHES", nullptr},  // function_igetrmatches
+    {"IDLE", function_idle},
+    {"IFINDFIRST", function_ifindfirst},
+    {"IFINDITEM", function_ifinditem},
+    {"IFINDITEMS", function_ifinditems},
+    {"IGETITEM", function_igetitem},
+    {"IGETMATCHES", function_igetmatches},
+    {"IGETRMATCHES", function_igetrmatches},
     {"IGNORECTL", ignorectl},
     {"INDEX", nullptr},  // function_index
-    {"INDEXTOITEM", nullptr},  // function_indextoitem
+    {"INDEXTOITEM", function_indextoitem},
     {"INDEXTOWORD", nullptr},  // function_indextoword
     {"INFO", nullptr},  // function_info
     {"INPUTCTL", function_inputctl},
@@ -154,14 +162,14 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ISHALFOP", nullptr},  // function_ishalfop
     {"ISNUMBER", nullptr},  // function_isnumber
     {"ISUTF8", nullptr},  // function_isutf8
-    {"ITEMTOINDEX", nullptr},  // function_itemtoindex
-    {"JN", nullptr},  // function_jn
+    {"ITEMTOINDEX", function_itemtoindex},
+    {"JN", function_jn},
     {"JOINSTR", nullptr},  // function_joinstr
     {"JOT", nullptr},  // function_jot
-    {"JSONTEST", nullptr},  // function_jsontest
-    {"JSON_ERROR", nullptr},  // function_json_error
-    {"JSON_EXPLODE", nullptr},  // function_json_explode
-    {"JSON_IMPLODE", nullptr},  // function_json_implode
+    {"JSONTEST", function_jsontest},
+    {"JSON_ERROR", function_json_error},
+    {"JSON_EXPLODE", function_json_explode},
+    {"JSON_IMPLODE", function_json_implode},
     {"KEY", nullptr},  // function_key
     {"KILLPID", nullptr},  // function_killpid
     {"LASTLOG", function_lastlog},
@@ -171,21 +179,21 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LEVELCTL", function_levelctl},
     {"LEVELWINDOW", nullptr},  // function_levelwindow
     {"LINE", function_line},
-    {"LISTARRAY", nullptr},  // function_listarray
+    {"LISTARRAY", function_listarray},
     {"LOADINFO", nullptr},  // function_loadinfo
-    {"LOG", nullptr},  // function_log
-    {"LOG10", nullptr},  // function_log10
+    {"LOG", function_log},
+    {"LOG10", function_log10},
     {"LOGCTL", nullptr},  // function_logctl
     {"LONGTOIP", nullptr},  // function_longtoip
     {"MASK", nullptr},  // function_mask
     {"MATCH", nullptr},  // function_match
-    {"MATCHITEM", nullptr},  // function_matchitem
+    {"MATCHITEM", function_matchitem},
     {"MAXLEN", nullptr},  // function_maxlen
-    {"METRIC_TIME", nullptr},  // function_metric_time
+    {"METRIC_TIME", function_metric_time},
     {"MID", nullptr},  // function_mid
     {"MIDW", nullptr},  // function_midw
     {"MKDIR", nullptr},  // function_mkdir
-    {"MKTIME", nullptr},  // function_mktime
+    {"MKTIME", function_mktime},
     {"MSAR", nullptr},  // function_msar
     {"MYCHANNELS", nullptr},  // function_channels
     {"MYSERVERS", nullptr},  // function_servers
@@ -195,8 +203,8 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"NOTIFY", nullptr},  // function_notify
     {"NOTIFYWINDOWS", nullptr},  // function_notifywindows
     {"NOTW", nullptr},  // function_notw
-    {"NUMARRAYS", nullptr},  // function_numarrays
-    {"NUMITEMS", nullptr},  // function_numitems
+    {"NUMARRAYS", function_numarrays},
+    {"NUMITEMS", function_numitems},
     {"NUMLINES", nullptr},  // function_numlines
     {"NUMONCHANNEL", nullptr},  // function_numonchannel
     {"NUMSORT", nullptr},  // function_numsort
@@ -209,23 +217,23 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"PATTERN", nullptr},  // function_pattern
     {"PID", nullptr},  // function_pid
     {"PLEDGE", nullptr},  // function_pledge
-    {"POP", nullptr},  // function_pop
+    {"POP", function_pop},
     {"PPID", nullptr},  // function_ppid
     {"PREFIX", nullptr},  // function_prefix
     {"PRINTLEN", nullptr},  // function_printlen
-    {"PUSH", nullptr},  // function_push
+    {"PUSH", function_push},
     {"QUERYWIN", nullptr},  // function_querywin
     {"QWORD", nullptr},  // function_qword
-    {"RAND", nullptr},  // function_rand
-    {"RANDREAD", nullptr},  // function_randread
+    {"RAND", function_rand},
+    {"RANDREAD", function_randread},
     {"READ", nullptr},  // function_read
     {"REALPATH", nullptr},  // function_realpath
-    {"REGCOMP", nullptr},  // function_regcomp
-    {"REGCOMP_CS", nullptr},  // function_regcomp_cs
-    {"REGERROR", nullptr},  // function_regerror
-    {"REGEXEC", nullptr},  // function_regexec
-    {"REGFREE", nullptr},  // function_regfree
-    {"REGMATCHES", nullptr},  // function_regmatches
+    {"REGCOMP", function_regcomp},
+    {"REGCOMP_CS", function_regcomp_cs},
+    {"REGERROR", function_regerror},
+    {"REGEXEC", function_regexec},
+    {"REGFREE", function_regfree},
+    {"REGMATCHES", function_regmatches},
     {"REMW", nullptr},  // function_remw
     {"REMWS", nullptr},  // function_remws
     {"RENAME", nullptr},  // function_rename
@@ -240,7 +248,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"RIGHTW", nullptr},  // function_rightw
     {"RINDEX", nullptr},  // function_rindex
     {"RMATCH", nullptr},  // function_rmatch
-    {"RMATCHITEM", nullptr},  // function_rmatchitem
+    {"RMATCHITEM", function_rmatchitem},
     {"RMDIR", nullptr},  // function_rmdir
     {"RPATTERN", nullptr},  // function_rpattern
     {"RSUBSTR", nullptr},  // function_rsubstr
@@ -249,39 +257,39 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"SERVERCTL", nullptr},  // function_serverctl
     {"SERVERWIN", nullptr},  // function_serverwin
     {"SERVPORTS", nullptr},  // function_servports
-    {"SETITEM", nullptr},  // function_setitem
-    {"SHIFT", nullptr},  // function_shift
+    {"SETITEM", function_setitem},
+    {"SHIFT", function_shift},
     {"SHIFTBRACE", nullptr},  // function_shiftbrace
-    {"SIN", nullptr},  // function_sin
-    {"SINH", nullptr},  // function_sinh
+    {"SIN", function_sin},
+    {"SINH", function_sinh},
     {"SORT", nullptr},  // function_sort
     {"SPLICE", nullptr},  // function_splice
     {"SPLIT", nullptr},  // function_split
     {"SPLITW", nullptr},  // function_splitw
-    {"SRAND", nullptr},  // function_srand
+    {"SRAND", function_srand},
     {"SSL", nullptr},  // function_ssl
     {"STARTUPFILE", nullptr},  // function_startupfile
     {"STAT", nullptr},  // function_stat
     {"STATUS", nullptr},  // function_status
     {"STATUS_ONEOFF", function_status_oneoff},
-    {"STIME", nullptr},  // function_stime
-    {"STRFTIME", nullptr},  // function_strftime
+    {"STIME", function_stime},
+    {"STRFTIME", function_strftime},
     {"STRIP", nullptr},  // function_strip
     {"STRIPANSI", nullptr},  // function_stripansi
     {"STRIPANSICODES", nullptr},  // function_stripansicodes
     {"STRIPC", nullptr},  // function_stripc
     {"STRIPCRAP", nullptr},  // function_stripcrap
     {"STRLEN", nullptr},  // function_strlen
-    {"STRPTIME", nullptr},  // function_strptime
+    {"STRPTIME", function_strptime},
     {"STRTOL", nullptr},  // function_strtol
     {"SUBSTR", nullptr},  // function_substr
-    {"SYMBOLCTL", nullptr},  // function_symbolctl
+    {"SYMBOLCTL", symbolctl},
     {"TAGS", nullptr},  // function_tags
-    {"TAN", nullptr},  // function_tan
-    {"TANH", nullptr},  // function_tanh
-    {"TDIFF", nullptr},  // function_tdiff
-    {"TDIFF2", nullptr},  // function_tdiff2
-    {"TIME", nullptr},  // function_time
+    {"TAN", function_tan},
+    {"TANH", function_tanh},
+    {"TDIFF", function_tdiff},
+    {"TDIFF2", function_tdiff2},
+    {"TIME", function_time},
     {"TIMERCTL", function_timerctl},
     {"TOBASE", nullptr},  // function_tobase
     {"TOLOWER", nullptr},  // function_tolower
@@ -297,13 +305,13 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"UNICODE", nullptr},  // function_unicode
     {"UNIQ", nullptr},  // function_uniq
     {"UNLINK", nullptr},  // function_unlink
-    {"UNSHIFT", nullptr},  // function_unshift
+    {"UNSHIFT", function_unshift},
     {"UNSPLIT", nullptr},  // function_unsplit
     {"UNVEIL", nullptr},  // function_unveil
     {"USERHOST", nullptr},  // function_userhost
     {"USERMODE", nullptr},  // function_umode
-    {"USETITEM", nullptr},  // function_usetitem
-    {"UTIME", nullptr},  // function_utime
+    {"USETITEM", function_usetitem},
+    {"UTIME", function_utime},
     {"UUID4", nullptr},  // function_uuid4
     {"VERSION", nullptr},  // function_server_version
     {"WHICH", nullptr},  // function_which
@@ -315,7 +323,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"WRITEB", nullptr},  // function_writeb
     {"XDEBUG", function_xdebug},
     {"XFORM", nullptr},  // function_xform
-    {"YN", nullptr},  // function_yn
+    {"YN", function_yn},
     {"ZELK", nullptr},  // function_zelk
     {nullptr, nullptr},
 };

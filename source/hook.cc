@@ -16,6 +16,7 @@
 #include "dstring.h"
 #include "expand.h"
 #include "functions.h"
+#include "hook_records.h"
 #include "irc.h"
 #include "load.h"
 #include "output.h"
@@ -27,54 +28,42 @@
 
 HookOutside hook_outside = {call_user_command, call_user_function, expand_alias, call_function};
 
+// ---- State shared with HOOKCTL (hook_records.h)
+// --------------------------------------------------
+
+std::vector<Hookables> hook_functions;
+std::vector<NoiseInfo> noise_info;
+int noise_level_num = 0;
+int default_noise = 0;
+std::vector<hook_stru *> hooklist;
+int last_created_hook = -2;
+Current_hook *current_hook = nullptr;
+int deny_all_hooks = 0;
+const char *current_implied_on_hook = nullptr;
+
+char quote_of(const hook_stru *hook) {
+  return hook->flexible ? '\'' : '"';
+}
+
+void insert_in_order(Hookables *row, hook_stru *hook) {
+  hook_stru **link = &row->list;
+  while (*link) {
+    const hook_stru *here = *link;
+    if (here->sernum > hook->sernum) break;
+    if (here->sernum == hook->sernum && my_stricmp(here->nick, hook->nick) >= 0) break;
+    link = &(*link)->next;
+  }
+  hook->next = *link;
+  *link = hook;
+}
+
+int noise_by_identifier(char identifier) {
+  for (int i = 0; i < noise_level_num; i++)
+    if (noise_info[i].identifier && noise_info[i].identifier == identifier) return i;
+  return -1;
+}
+
 namespace {
-
-// ---- Records ------------------------------------------------------------------------------------
-
-struct hook_stru {
-  hook_stru *next;
-  int type;           // the hook number
-  int sernum;         // serial; 0 is the default
-  char *nick;         // the match pattern, upper case (owned)
-  ArgListT *arglist;  // owned; null when none
-  char *stuff;        // the body (owned)
-  int not_;           // 1: negated; when it is the best match, nothing of its serial runs
-  int noisy;          // index into noise_info
-  int flexible;       // 1: nick is $-expanded against the event text before each match
-  int userial;        // the hook's number, its slot in hooklist
-  int skip;           // 1: disabled
-  char *filename;     // the package that was loading when the hook was made (owned; may be null)
-};
-
-struct Hookables {
-  std::string name;     // "000".."999" or the event name
-  hook_stru *list;      // sorted by serial, then pattern
-  int params;           // words of the event's argument text
-  int mark;             // runs of this list in progress
-  unsigned flags;       // kNoRecursion
-  char *implied;        // implied display format (owned); null when none
-  int implied_protect;  // 1: implied is never $-expanded
-};
-
-struct Current_hook {
-  Current_hook *under;
-  int userial;  // the hook whose body runs; -1 before the first
-  int halt;
-  int retval;    // kNoActionTaken .. kResultPending
-  char *buffer;  // the event's argument text, $* of every body (owned)
-  int buffer_changed;
-  char *user_supplied_info;  // owned; may be null
-};
-
-struct NoiseInfo {
-  const char *name;
-  int display;   // the window-display flag while the body runs
-  int alert;     // announce each activation
-  int suppress;  // 1: a serial-0 hook suppresses the default; -1: its return value decides
-  int value;
-  char identifier;  // selects the level in ON; 0 for none
-  int custom;
-};
 
 struct onstacklist {
   int which;
@@ -82,13 +71,6 @@ struct onstacklist {
   onstacklist *next;
 };
 
-constexpr unsigned kNoRecursion = 1;
-constexpr int kNoActionTaken = -1;
-constexpr int kSuppressDefault = 0;
-constexpr int kDontSuppressDefault = 1;
-constexpr int kResultPending = 2;
-constexpr int kLastNumeric = 999;
-constexpr int kMaxSerial = 32767;
 constexpr size_t kImpliedMax = 20480;
 constexpr int kHookArrayStep = 3;
 
@@ -153,29 +135,15 @@ const NoiseInfo noise_info_templates[] = {
 static_assert(kFirstNamedHook +
                   sizeof hook_function_templates / sizeof hook_function_templates[0] ==
               kNumberOfLists);
+static_assert(kHookYell + 1 == kNumberOfLists);  // hook.h names every row
 
 // ---- State --------------------------------------------------------------------------------------
 
-std::vector<Hookables> hook_functions;  // indexed by hook number; empty until initialised
-std::vector<NoiseInfo> noise_info;
-int noise_level_num = 0;
-int default_noise = 0;
 bool hook_functions_initialized = false;
-
-std::vector<hook_stru *> hooklist;  // indexed by userial; null for an empty slot
-int last_created_hook = -2;
-
-Current_hook *current_hook = nullptr;
 onstacklist *on_stack = nullptr;  // newest first
-int deny_all_hooks = 0;
-const char *current_implied_on_hook = nullptr;
 
 bool valid_hook_number(int which) {
   return which >= 0 && which < kNumberOfLists;
-}
-
-char quote_of(const hook_stru *hook) {
-  return hook->flexible ? '\'' : '"';
 }
 
 // ---- The hook array -----------------------------------------------------------------------------
@@ -213,20 +181,6 @@ void free_chain(hook_stru *list) {
     free_hook(list);
     list = next;
   }
-}
-
-// Puts the hook in front of the first with a greater serial, or the same serial and a pattern
-// that compares equal or greater.
-void insert_in_order(Hookables *row, hook_stru *hook) {
-  hook_stru **link = &row->list;
-  while (*link) {
-    const hook_stru *here = *link;
-    if (here->sernum > hook->sernum) break;
-    if (here->sernum == hook->sernum && my_stricmp(here->nick, hook->nick) >= 0) break;
-    link = &(*link)->next;
-  }
-  hook->next = *link;
-  *link = hook;
 }
 
 // Takes the hooks for which take() holds off a chain and returns them, in order.
@@ -452,12 +406,6 @@ int serial_value(const char *word) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
-}
-
-int noise_by_identifier(char identifier) {
-  for (int i = 0; i < noise_level_num; i++)
-    if (noise_info[i].identifier && noise_info[i].identifier == identifier) return i;
-  return -1;
 }
 
 bool serial_used(int serial, int which) {

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kBufferSize = kInputTextMax + 2;  // 493: the text, its NUL and one spare
 constexpr int WIDTH = 10;  // columns that scrolling keeps free at the right edge
-constexpr int kHookInput = 1033;
 
 }  // namespace
 

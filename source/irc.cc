@@ -102,8 +102,6 @@ namespace {
 int segv_recurse = 0;
 int in_it = 0;
 
-constexpr int kExitHook = 1026;
-
 // ---- Version facts ------------------------------------------------------------------------------
 
 const char kCompiler[] = "g++ " __VERSION__;
@@ -609,7 +607,7 @@ void irc_exit(int really_quit, const char *format, ...) {
     vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
   }
-  do_hook(kExitHook, "%s", reason);
+  do_hook(kHookExit, "%s", reason);
   close_all_servers(reason);
 
   builtin_variable off = {nullptr, 0};

@@ -42,7 +42,6 @@ struct Key {
 namespace {
 
 constexpr int kKeyMapSize = 128;
-constexpr int kHookKeybinding = 1036;
 
 // What a key function's list element carries: a handler or script text, never both.
 struct Binding {

@@ -2,6 +2,7 @@
 // bindings that init_keys makes after binding every printable byte to SELF_INSERT.
 #include <cstdint>
 
+#include "channel_windows.h"
 #include "display_list.h"
 #include "input.h"
 #include "irc.h"
@@ -30,7 +31,6 @@ void unavailable(uint32_t, char *) {
   say("%s is not available", Name);
 }
 
-constexpr char kSwitchChannels[] = "SWITCH_CHANNELS";
 constexpr char kSwitchQuery[] = "SWITCH_QUERY";
 
 }  // namespace
@@ -79,7 +79,7 @@ const KeyFunctionRow key_function_table[kKeyFunctionCount] = {
     {"SWAP_LAST_WINDOW", swap_last_window},
     {"SWAP_NEXT_WINDOW", swap_next_window},
     {"SWAP_PREVIOUS_WINDOW", swap_previous_window},
-    {"SWITCH_CHANNELS", unavailable<kSwitchChannels>},
+    {"SWITCH_CHANNELS", switch_channels},
     {"SWITCH_QUERY", unavailable<kSwitchQuery>},
     {"TOGGLE_INSERT_MODE", toggle_insert_mode},
     {"TOGGLE_STOP_SCREEN", toggle_stop_screen},

@@ -598,19 +598,6 @@ bool lastlog_plain_word(char *word, bool *have_number, LastlogQuery *q) {
   return true;
 }
 
-// Appending to a file that does not exist yet is allowed: then its directory must normalise.
-bool lastlog_file_path(const char *name, char *result) {
-  if (normalize_filename(name, result) == 0) return true;
-  const char *slash = std::strrchr(name, '/');
-  std::string dir = slash ? std::string(name, static_cast<size_t>(slash - name + 1)) : "./";
-  std::string base = slash ? slash + 1 : name;
-  if (base.empty() || base == "." || base == "..") return false;
-  char dirpath[kPathBufferSize];
-  if (normalize_filename(dir.c_str(), dirpath) != 0) return false;
-  int n = std::snprintf(result, kPathBufferSize, "%s/%s", dirpath, base.c_str());
-  return n > 0 && static_cast<size_t>(n) < kPathBufferSize;
-}
-
 void lastlog_summary(const LastlogQuery &q) {
   auto shown = [](const char *s) { return s ? s : "<none>"; };
   yell("Lastlog summary status:");
@@ -723,7 +710,7 @@ class LastlogSearch {
 
   std::string text_of(const lastlog_stru *item) const {
     if (!q_.mangler) return item->msg;
-    char *mangled = new_normalize_string(item->msg, 0, q_.mangler);
+    char *mangled = new_normalize_string(item->msg, 1, q_.mangler);  // text, as the window takes it
     std::string text = mangled;
     new_free(&mangled);
     return text;
@@ -798,7 +785,7 @@ void lastlog(const char *, char *args, const char *) {
   std::unique_ptr<FILE, int (*)(FILE *)> file(nullptr, std::fclose);
   if (q.file) {
     char path[kPathBufferSize];
-    if (!lastlog_file_path(q.file, path)) {
+    if (normalize_new_filename(q.file, path) != 0) {
       say("LASTLOG: %s contains an invalid path", q.file);
       return;
     }

@@ -190,8 +190,10 @@ class StatementBuilder {
       if (!strchr("{};/", *p) || (p > line && p[-1] == '\\')) continue;
       if (*p == '/') {
         if (p[1] == '*' && (!get_int_var(COMMENT_HACK_VAR) || p == line)) {
+          // A comment closed later on the same line ends there; either way the rest of the line
+          // goes with it.
           append(segment, p);
-          in_comment_ = true;
+          in_comment_ = !strstr(p + 2, "*/");
           comment_line_ = lineno;
           return true;
         }

@@ -25,7 +25,6 @@ uint64_t sequence_point = 0;
 namespace {
 
 constexpr int kMaxLevel = 50;
-constexpr int kSignalHook = 1082;
 
 int level = 0;
 const char *caller[kMaxLevel + 1];
@@ -56,8 +55,8 @@ void raise_signal_hooks() {
   for (int sig = 1; sig < 64; sig++) {
     while (signals_caught[sig] > 0) {
       long count = signals_caught[sig];
-      do_hook(kSignalHook, "%d %ld", sig, count);
-      do_hook(kSignalHook, "%s %ld", get_signal_name(sig), count);
+      do_hook(kHookSignal, "%d %ld", sig, count);
+      do_hook(kHookSignal, "%s %ld", get_signal_name(sig), count);
       signals_caught[sig]--;
     }
   }

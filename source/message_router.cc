@@ -25,11 +25,6 @@
 
 namespace {
 
-constexpr int kHookRedirect = kFirstNamedHook + 66;
-constexpr int kHookSendMsg = kFirstNamedHook + 71;
-constexpr int kHookSendNotice = kFirstNamedHook + 72;
-constexpr int kHookSendPublic = kFirstNamedHook + 73;
-
 // The messages of one send_text call that go out together: one protocol line per kind, its
 // targets joined by commas.
 struct MessageBatch {

@@ -72,3 +72,12 @@ int check_val(const char *str) {
   if (*end) return 1;
   return value != 0.0;
 }
+
+int hex256(unsigned char value, char **out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  (*out)[0] = kDigits[value >> 4];
+  (*out)[1] = kDigits[value & 15];
+  (*out)[2] = 0;
+  *out += 2;
+  return 2;
+}

@@ -51,9 +51,6 @@ const char *banner() {
 
 namespace {
 
-constexpr int kListHook = kFirstNamedHook + 39;     // LIST
-constexpr int kNamesHook = kFirstNamedHook + 45;    // NAMES
-constexpr int kNumericHook = kFirstNamedHook + 52;  // NUMERIC
 constexpr size_t kHookTextMax = 511;
 
 // Entries of the ban, exception and invitation list being received; its end reply shows and
@@ -194,7 +191,7 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
       const char *message = A[1] ? PasteArgs(ArgList, 2) : nullptr;
       if (!message) return Next::kOdd;
       if (do_hook(301, "%s %s", A[1], message) &&
-          do_hook(kNumericHook, "%d %s %s", numeric, from, hook_text->c_str()))
+          do_hook(kHookNumeric, "%d %s %s", numeric, from, hook_text->c_str()))
         put_it("%s %s is away: %s", banner(), A[1], message);
       return Next::kStop;
     }
@@ -212,13 +209,13 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
       return Next::kStop;
     case 321:
       *hook_text = "Channel Users Topic";
-      return do_hook(kListHook, "%s %s %s", "Channel", "Users", "Topic") ? Next::kHooks
+      return do_hook(kHookList, "%s %s %s", "Channel", "Users", "Topic") ? Next::kHooks
                                                                          : Next::kStop;
     case 322: {
       const char *topic = A[1] && A[2] ? PasteArgs(ArgList, 3) : nullptr;
       if (!topic) return Next::kOdd;
       if (!list_entry_wanted(A[1], A[2], topic)) return Next::kStop;
-      return do_hook(kListHook, "%s %s %s", A[1], A[2], topic) ? Next::kHooks : Next::kStop;
+      return do_hook(kHookList, "%s %s %s", A[1], A[2], topic) ? Next::kHooks : Next::kStop;
     }
     case 324: {
       const char *modes = A[1] ? PasteArgs(ArgList, 2) : nullptr;
@@ -366,12 +363,12 @@ void show_names(char **A) {
   if (!names) names = "";
   if (channel_is_syncing(A[2], from_server)) {
     int context = MESSAGE_FROM(A[2], LEVEL_OTHER);
-    if (do_hook(kNamesHook, "%s %s", A[2], names) && get_int_var(SHOW_CHANNEL_NAMES_VAR))
+    if (do_hook(kHookNames, "%s %s", A[2], names) && get_int_var(SHOW_CHANNEL_NAMES_VAR))
       say("Users on %s: %s", A[2], names);
     pop_message_from(context);
     return;
   }
-  if (!do_hook(kNamesHook, "%s %s", A[2], names)) return;
+  if (!do_hook(kHookNames, "%s %s", A[2], names)) return;
   const char *kind = same_text(A[1], "=")   ? "Pub"
                      : same_text(A[1], "*") ? "Prv"
                      : same_text(A[1], "@") ? "Sec"
@@ -649,7 +646,7 @@ void numbered_command(const char *from, const char *comm, char **ArgList) {
     rfc1459_odd(from, comm, ArgList);
   } else {
     if (next == Next::kHooks && do_hook(numeric, "%s %s", from, hook_text.c_str()) &&
-        do_hook(kNumericHook, "%d %s %s", numeric, from, hook_text.c_str()))
+        do_hook(kHookNumeric, "%d %s %s", numeric, from, hook_text.c_str()))
       show_reply(numeric, from, comm, ArgList);
     finish_reply(numeric);
   }

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr int kDisconnectHook = kFirstNamedHook + 18;         // DISCONNECT
-constexpr int kReconnectRequiredHook = kFirstNamedHook + 65;  // RECONNECT_REQUIRED
-constexpr int kSendToServerHook = kFirstNamedHook + 74;       // SEND_TO_SERVER
-
 // 510 bytes of line, CR LF: the 512 bytes a server accepts.
 constexpr size_t kMaxLine = 510;
 constexpr size_t kFormatLimit = 2048;
@@ -92,7 +88,7 @@ void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *
   if (!s) return;
   int des = s->des;
   if (des == -1) {
-    if (do_hook(kDisconnectHook, "No Connection to %d", refnum))
+    if (do_hook(kHookDisconnect, "No Connection to %d", refnum))
       say("You are not connected to a server, use /SERVER to connect.");
     return;
   }
@@ -139,7 +135,7 @@ void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *
 
   int saved_from_server = from_server;
   from_server = refnum;
-  if (do_hook(kSendToServerHook, "%d %d %s", refnum, des, buffer))
+  if (do_hook(kHookSendToServer, "%d %d %s", refnum, des, buffer))
     send_to_aserver_raw(refnum, len, buffer);
   from_server = saved_from_server;
 }
@@ -154,6 +150,6 @@ void send_to_aserver_raw(int refnum, size_t len, const char *buffer) {
   if (get_int_var(NO_FAIL_DISCONNECT_VAR) || !is_server_registered(refnum)) return;
   say("Write to server failed.  Resetting connection.");
   set_server_state(refnum, SERVER_ERROR);
-  do_hook(kReconnectRequiredHook, "%d", refnum);
+  do_hook(kHookReconnectRequired, "%d", refnum);
   close_server(refnum, nullptr);
 }

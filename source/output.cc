@@ -32,8 +32,6 @@ OutputOutside output_outside = {do_hook, add_to_screen};
 
 namespace {
 
-constexpr int kHookYell = 1106;
-
 // The longest line, not counting its terminating NUL.
 constexpr size_t kLineMax = 20480;
 

@@ -23,9 +23,6 @@ int inbound_line_mangler = 0;
 
 namespace {
 
-constexpr int kOddServerStuffHook = kFirstNamedHook + 53;  // ODD_SERVER_STUFF
-constexpr int kRawIrcHook = kFirstNamedHook + 63;          // RAW_IRC
-
 // Slot 0 is the command word, 1 to 20 the arguments, and one more for the null that ends them.
 constexpr int kMaxArgs = 20;
 constexpr int kArgSlots = kMaxArgs + 2;
@@ -174,8 +171,8 @@ void parse_server(const char *line, size_t /*size*/) {
   if (!line || !*line) return;
   LineStateGuard guard;
 
-  int shown = line[0] == ':' ? parse_outside.hook(kRawIrcHook, "%s", line + 1)
-                             : parse_outside.hook(kRawIrcHook, "* %s", line);
+  int shown = line[0] == ':' ? parse_outside.hook(kHookRawIrc, "%s", line + 1)
+                             : parse_outside.hook(kHookRawIrc, "* %s", line);
   if (shown == 0) return;
 
   std::string copy;
@@ -219,7 +216,7 @@ void rfc1459_odd(const char *from, const char *comm, char **ArgList) {
   if (!text) text = "";
   if (!from || !*from) from = "*";
   if (!comm || !*comm) comm = "*";
-  if (parse_outside.hook(kOddServerStuffHook, "%s %s %s", from, comm, text))
+  if (parse_outside.hook(kHookOddServerStuff, "%s %s %s", from, comm, text))
     parse_outside.say("Odd server stuff: \"%s %s\" (%s)", comm, text, from);
 }
 

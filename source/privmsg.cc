@@ -23,21 +23,6 @@
 
 namespace {
 
-constexpr int kHookEncryptedNotice = kFirstNamedHook + 19;
-constexpr int kHookEncryptedPrivmsg = kFirstNamedHook + 20;
-constexpr int kHookGeneralNotice = kFirstNamedHook + 28;
-constexpr int kHookGeneralPrivmsg = kFirstNamedHook + 29;
-constexpr int kHookKill = kFirstNamedHook + 38;
-constexpr int kHookMsg = kFirstNamedHook + 43;
-constexpr int kHookMsgGroup = kFirstNamedHook + 44;
-constexpr int kHookNotice = kFirstNamedHook + 49;
-constexpr int kHookOperNotice = kFirstNamedHook + 55;
-constexpr int kHookPublic = kFirstNamedHook + 59;
-constexpr int kHookPublicMsg = kFirstNamedHook + 60;
-constexpr int kHookPublicNotice = kFirstNamedHook + 61;
-constexpr int kHookPublicOther = kFirstNamedHook + 62;
-constexpr int kHookServerNotice = kFirstNamedHook + 77;
-
 // The CTCP pass rewrites the message in a buffer of its own size.
 constexpr size_t kMessageBuffer = 2049;
 

@@ -16,6 +16,7 @@
 #include "alloc.h"
 #include "channels.h"
 #include "compare.h"
+#include "cp437.h"
 #include "dstring.h"
 #include "output.h"
 #include "panic.h"
@@ -539,6 +540,12 @@ int ucs_to_console(int codepoint, char *deststr, int deststrsiz) {
 
 size_t recode_with_iconv(const char *from, const char *to, char **data, size_t *numbytes) {
   if (!numbytes || !*numbytes || !data || !*data || !from) return 0;
+  if (!my_stricmp(from, "CP437_BUILTIN")) {
+    char *utf8 = cp437_to_utf8(*data, *numbytes, numbytes);
+    new_free(data);
+    *data = utf8;
+    return *numbytes;
+  }
   if (!to) to = "UTF-8";
   iconv_t cd = iconv_open(to, from);
   if (cd == kBadHandle) {

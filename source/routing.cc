@@ -37,8 +37,6 @@ RoutingOutside routing_outside = {do_hook};
 
 namespace {
 
-constexpr int kHookWindow = 1098;
-constexpr int kHookWindowNotified = 1104;
 constexpr int kMaxRewriteDepth = 4;
 
 // Nesting depth of add_to_window's rewriting: a rewrite whose expansion prints nests.

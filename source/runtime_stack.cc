@@ -25,15 +25,6 @@ namespace {
 
 const char kFunctionReturn[] = "FUNCTION_RETURN";
 
-// An upper-case copy of a name that owns its storage.
-struct Name {
-  char *text;
-  explicit Name(const char *name) : text(remove_brackets(name, nullptr)) {}
-  ~Name() { new_free(&text); }
-  Name(const Name &) = delete;
-  Name &operator=(const Name &) = delete;
-};
-
 // The first character of name that cannot be part of a variable name to be assigned; null when the
 // whole text is a name.
 const char *bad_name_char(char *name) {
@@ -165,13 +156,13 @@ void destroy_local_stack() {
 
 SymbolStru *find_local_alias(const char *name, alist **list) {
   if (!name) return nullptr;
-  Name n(name);
+  BracketFreeName n(name);
   if (bad_name_char(n.text)) return nullptr;
   return walk_frames(n.text, list);
 }
 
 void add_local_alias(const char *name, const char *value, int noisy) {
-  Name n(name);
+  BracketFreeName n(name);
   if (const char *bad = bad_name_char(n.text)) {
     my_error("LOCAL names may not contain '%c' (You asked for [%s])", *bad, n.text);
     return;

@@ -35,8 +35,6 @@ int connected_to_server = 0;
 
 namespace {
 
-constexpr int kServerStateHook = kFirstNamedHook + 79;   // SERVER_STATE
-constexpr int kServerStatusHook = kFirstNamedHook + 80;  // SERVER_STATUS
 constexpr size_t kServerFileLine = 2048;
 constexpr size_t kAltnameMax = 60;
 
@@ -665,8 +663,8 @@ void set_server_state(int refnum, int state) {
   s->state = state;
   const char *old_name = old >= 0 && old < kStateCount ? kStateNames[old] : "UNKNOWN";
   const char *new_name = state >= 0 && state < kStateCount ? kStateNames[state] : "UNKNOWN";
-  do_hook(kServerStateHook, "%d %s %s", refnum, old_name, new_name);
-  do_hook(kServerStatusHook, "%d %s %s", refnum, old_name, new_name);
+  do_hook(kHookServerState, "%d %s %s", refnum, old_name, new_name);
+  do_hook(kHookServerStatus, "%d %s %s", refnum, old_name, new_name);
   update_all_status();
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDisconnectHook = kFirstNamedHook + 18;  // DISCONNECT
-
 char *next_word(char **rest) {
   return universal_next_arg_count(*rest, rest, 1, 1, 1, "\"");
 }
@@ -46,7 +44,7 @@ std::string shown_description(const char *desc, int refnum) {
 }
 
 void not_connected() {
-  if (do_hook(kDisconnectHook, "Disconnected by user request"))
+  if (do_hook(kHookDisconnect, "Disconnected by user request"))
     say("You are not connected to a server, use /SERVER to connect.");
 }
 
@@ -77,8 +75,7 @@ void server_add(char *rest) {
     say("Server [%s] added as server %d", shown_description(desc, from_server).c_str(),
         from_server);
   } else {
-    say("Server [%d] updated with [%s]", from_server,
-        shown_description(desc, from_server).c_str());
+    say("Server [%d] updated with [%s]", from_server, shown_description(desc, from_server).c_str());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alloc.h"
+#include "channels.h"
 #include "compare.h"
 #include "debuglog.h"
 #include "dstring.h"
@@ -32,16 +33,11 @@
 #include "vars.h"
 #include "version.h"
 #include "window.h"
+#include "window_targets.h"
 #include "window_update.h"
 #include "xdebug.h"
 
 namespace {
-
-constexpr int kConnectHook = kFirstNamedHook + 6;             // CONNECT
-constexpr int kReconnectRequiredHook = kFirstNamedHook + 65;  // RECONNECT_REQUIRED
-constexpr int kServerEstablishedHook = kFirstNamedHook + 75;  // SERVER_ESTABLISHED
-constexpr int kServerLostHook = kFirstNamedHook + 76;         // SERVER_LOST
-constexpr int kServerSslEvalHook = kFirstNamedHook + 78;      // SERVER_SSL_EVAL
 
 constexpr size_t kQuitMax = 511;
 
@@ -227,6 +223,11 @@ void connect_result(int refnum) {
   say("Connected to IP address %s", s->remote_paddr);
 
   if (!my_stricmp(get_server_type(refnum), "IRC-SSL")) {
+    // The descriptor waits for the handshake before it starts: a loaded machine can finish a
+    // TLS 1.3 handshake inside ssl_startup's first step, and the verdict it leaves in the
+    // descriptor's buffer must not be wiped by a later new_open.
+    set_server_state(refnum, SERVER_SSL_CONNECTING);
+    new_open(s->des, do_server, kIoSslConnect, 0, refnum);
     if (ssl_startup(s->des, s->des, s->info->host, get_server_cert(refnum)) < 0) {
       syserr(refnum, "Could not start SSL connection to server [%d] address [%d]", refnum,
              s->addr_counter);
@@ -235,8 +236,6 @@ void connect_result(int refnum) {
       connection_failed(refnum);
       return;
     }
-    set_server_state(refnum, SERVER_SSL_CONNECTING);
-    new_open(s->des, do_server, kIoSslConnect, 0, refnum);
     return;
   }
   start_registration(refnum);
@@ -291,7 +290,7 @@ void ssl_result(int refnum) {
   int verify = get_ssl_verify_error(des), checkhost = get_ssl_checkhost_error(des);
   int self_signed = get_ssl_self_signed_error(des), other = get_ssl_other_error(des);
   if (s->accept_cert == -1) s->accept_cert = certificate_verdict(refnum, des);
-  do_hook(kServerSslEvalHook, "%d %s %d %d %d %d %d", refnum, host_or_none(s), verify, checkhost,
+  do_hook(kHookServerSslEval, "%d %s %d %d %d %d %d", refnum, host_or_none(s), verify, checkhost,
           self_signed, other, s->accept_cert);
   // The hook may have closed the server or changed the verdict.
   s = get_server(refnum);
@@ -345,7 +344,7 @@ void connection_ended(int refnum) {
   destroy_005(refnum);
   s->away_status = 0;
   set_server_state(refnum, SERVER_EOF);
-  if (was_registered) do_hook(kReconnectRequiredHook, "%d", refnum);
+  if (was_registered) do_hook(kHookReconnectRequired, "%d", refnum);
   close_server(refnum, nullptr);
   if ((s = get_server(refnum))) say("Connection closed from %s", host_or_none(s));
   parsing_server_index = -2;
@@ -507,7 +506,7 @@ void register_server(int refnum, const char *nick) {
 
   int saved_from_server = from_server;
   from_server = refnum;
-  do_hook(kServerEstablishedHook, "%s %d", host_or_none(s), get_server_port(refnum));
+  do_hook(kHookServerEstablished, "%s %d", host_or_none(s), get_server_port(refnum));
   from_server = saved_from_server;
 
   if (s->info->password && *s->info->password) {
@@ -573,7 +572,7 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
   }
 
   update_all_status();
-  do_hook(kConnectHook, "%s %d %s", host_or_none(s), get_server_port(refnum),
+  do_hook(kHookConnect, "%s %d %s", host_or_none(s), get_server_port(refnum),
           s->itsname ? s->itsname : host_or_none(s));
   window_check_channels();
   set_server_state(refnum, SERVER_ACTIVE);
@@ -590,6 +589,8 @@ void close_server(int refnum, const char *message) {
   set_server_state(refnum, SERVER_CLOSING);
   if (s->waiting_out > s->waiting_in) s->waiting_out = s->waiting_in = 0;
 
+  destroy_waiting_channels(refnum);
+  destroy_server_channels(refnum);
   new_free(&s->nickname);
   new_free(&s->s_nickname);
   new_free(&s->realname);
@@ -612,7 +613,7 @@ void close_server(int refnum, const char *message) {
     s->away_status = 0;
     set_server_state(refnum, SERVER_EOF);
   }
-  do_hook(kServerLostHook, "%d %s %s", refnum, host_or_none(s), quit.c_str());
+  do_hook(kHookServerLost, "%d %s %s", refnum, host_or_none(s), quit.c_str());
   if (s->des != -1) s->des = new_close_with_option(s->des, 0);
   set_server_state(refnum, SERVER_CLOSED);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kRawIrcBytesHook = kFirstNamedHook + 64;  // RAW_IRC_BYTES
 constexpr size_t kInputBuffer = 8193;
 
 }  // namespace
@@ -50,7 +49,7 @@ int server_input_read(int refnum, int fd) {
   s->any_data = 1;
 
   parsing_server_index = refnum;
-  if (do_hook(kRawIrcBytesHook, "%s", raw)) parse_server(line, kInputBuffer);
+  if (do_hook(kHookRawIrcBytes, "%s", raw)) parse_server(line, kInputBuffer);
   parsing_server_index = -2;
   new_free(&converted);
   return 1;

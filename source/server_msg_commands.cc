@@ -8,6 +8,7 @@
 
 #include "alloc.h"
 #include "channels.h"
+#include "compare.h"
 #include "irc.h"
 #include "levels.h"
 #include "outbound.h"
@@ -72,6 +73,48 @@ void ctcp_not_available(const char *command) {
   say("%s: CTCP is not available yet", command);
 }
 
+// The channels of "list [keys]" joined from the current window: "0" leaves every channel at once,
+// an item beginning with "-i" stands for the channel we were last invited to, and a name that is
+// no channel name is refused; the rest goes to the server in one JOIN with the keys.
+void join_in_window(char *args) {
+  if (!is_server_registered(from_server)) {
+    say("You are not connected to a server.");
+    return;
+  }
+  char *list = take_word(&args);
+  if (!list) {
+    say("REJOIN: Must provide a channel argument");
+    return;
+  }
+  char *keys = take_word(&args);
+  std::string joins;
+  for (char *rest = list, *item; (item = strsep(&rest, ","));) {
+    if (!std::strcmp(item, "0")) {
+      send_to_server("JOIN 0");
+      continue;
+    }
+    const char *channel = item;
+    if (!my_strnicmp(item, "-i", 2)) {
+      channel = get_server_invite_channel(from_server);
+      if (!channel) {
+        say("You have not been invited to a channel!");
+        continue;
+      }
+    }
+    if (!is_channel(channel)) {
+      say("CHANNEL: %s is not a valid channel name", channel);
+      continue;
+    }
+    if (!joins.empty()) joins += ',';
+    joins += channel;
+  }
+  if (joins.empty()) return;
+  if (keys)
+    send_to_server("JOIN %s %s", joins.c_str(), keys);
+  else
+    send_to_server("JOIN %s", joins.c_str());
+}
+
 }  // namespace
 
 // ---- Messages and CTCP --------------------------------------------------------------------------
@@ -111,11 +154,12 @@ void pingcmd(const char *command, char *, const char *) {
 
 // ---- Channel commands ---------------------------------------------------------------------------
 
-// JOIN #a,#b keys: the channel record comes with the server's JOIN reply.
+// JOIN #a,#b keys: the channel record comes with the server's JOIN reply; JOIN alone lists the
+// channels.
 void e_channel(const char *, char *args, const char *) {
   int context = MESSAGE_FROM(nullptr, LEVEL_OTHER);
   if (args && *args)
-    send_to_server("JOIN %s", args);
+    join_in_window(args);
   else
     list_channels();
   pop_message_from(context);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "address.h"
 #include "alloc.h"
 #include "compare.h"
 #include "dstring.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kNewNicknameHook = kFirstNamedHook + 46;  // NEW_NICKNAME
 constexpr size_t kUmodeLetters = sizeof(Server::umode) - 1;
 constexpr uint32_t kDoingPrivmsg = 1;
 constexpr uint32_t kDoingNotice = 2;
@@ -393,7 +393,7 @@ void reset_nickname(int refnum) {
   if (!s) return;
   char *before = nullptr;
   malloc_strcpy(&before, s->s_nickname);
-  do_hook(kNewNicknameHook, "%d %s %s", server, s->nickname ? s->nickname : "*",
+  do_hook(kHookNewNickname, "%d %s %s", server, s->nickname ? s->nickname : "*",
           s->s_nickname ? s->s_nickname : "*");
   s = get_server(server);  // a hook may have removed it
   if (s && (!s->s_nickname || (before && !strcmp(before, s->s_nickname)))) {
@@ -517,10 +517,6 @@ void got_my_userhost(int refnum, UserhostItemT *item, const char *, const char *
 }
 
 const char *get_server_userhost(int refnum) {
-  static char buffer[2048];
   Server *s = get_server(refnum);
-  if (s && s->userhost) return s->userhost;
-  const char *user = get_string_var(DEFAULT_USERNAME_VAR);
-  snprintf(buffer, sizeof buffer, "%s@%s", user && *user ? user : "Unknown", hostname);
-  return buffer;
+  return s && s->userhost ? s->userhost : get_my_fallback_userhost();
 }

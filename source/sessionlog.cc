@@ -94,7 +94,7 @@ void open_log(const char *name, FILE **fp) {
   }
 
   char full[kPathBufferSize];
-  if (normalize_filename(path.c_str(), full) == 0) {
+  if (normalize_new_filename(path.c_str(), full) == 0) {
     path = full;
   } else {
     // Paths are never cut short: the name is used whole, whatever its length.

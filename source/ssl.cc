@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kSslServerCertHook = kFirstNamedHook + 85;                 // SSL_SERVER_CERT
 constexpr int kSelfSignedCode = X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT;  // 18
 constexpr int kHostMismatchCode = X509_V_ERR_HOSTNAME_MISMATCH;          // 62
 
@@ -523,7 +522,7 @@ int ssl_connected(int vfd) {
   md->ssl_version = malloc_strcdup(1, SSL_get_version(x->ssl));
   md->sans = dns_sans(cert);
 
-  if (do_hook(kSslServerCertHook, "%d %s %s %d %d %s %s %d %d %d %d", md->vfd, md->u_cert_subject,
+  if (do_hook(kHookSslServerCert, "%d %s %s %d %d %s %s %d %d %d %d", md->vfd, md->u_cert_subject,
               md->u_cert_issuer, md->pkey_bits, md->most_serious_error, md->ssl_version,
               md->cert_hash, md->checkhost_error, md->self_signed_error, md->other_error,
               md->verify_error)) {

@@ -41,8 +41,6 @@ int need_defered_commands = 0;
 
 namespace {
 
-constexpr int kUnknownCommandHook = 1092;
-
 int level = 0;  // statement nesting depth, for the DEBUG trace
 
 struct defer {
@@ -124,7 +122,7 @@ void run_command(const char *text, int slashes, const char *subargs) {
     builtin(word, args, subargs);
   } else if (get_int_var(DISPATCH_UNKNOWN_COMMANDS_VAR)) {
     send_to_server("%s %s", word, args);
-  } else if (do_hook(kUnknownCommandHook, "%s%s %s", slashes >= 2 ? "//" : "", word, args)) {
+  } else if (do_hook(kHookUnknownCommand, "%s%s %s", slashes >= 2 ? "//" : "", word, args)) {
     say("Unknown command: %s", word);
   }
   new_free(&line);

@@ -30,8 +30,6 @@ int defered_status_updates = 0;
 
 namespace {
 
-constexpr int kStatusUpdateHook = 1086;
-
 // Templates and sub-formats are built in 2 KB buffers; copying stops 5 bytes short so that one
 // more "%s" (or a doubled "%") and the terminator always fit.
 constexpr size_t kFormatBuffer = 2048;
@@ -359,7 +357,7 @@ int build_one_line(int window, status_stuff *status, int number, int columns) {
 
   if (line->result && finished == line->result) return 0;
   malloc_strcpy(&line->result, finished.c_str());
-  do_hook(kStatusUpdateHook, "%d %d %s", user, number, line->result);
+  do_hook(kHookStatusUpdate, "%d %d %s", user, number, line->result);
   debuglog("Make_status(%d/%d/%d): changed", user, number, line->count);
   return 1;
 }

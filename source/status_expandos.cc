@@ -14,7 +14,6 @@
 #include "isupport.h"
 #include "lastlog.h"
 #include "levels.h"
-#include "list.h"
 #include "mail.h"
 #include "mainloop.h"
 #include "screen.h"
@@ -23,6 +22,7 @@
 #include "systimer.h"
 #include "vars.h"
 #include "window.h"
+#include "window_targets.h"
 #include "words.h"
 #include "xdebug.h"
 
@@ -100,14 +100,6 @@ const char *or_empty(const char *value) {
 
 const char *var_or_empty(int index) {
   return or_empty(get_string_var(index));
-}
-
-// The entry of the query list whose stamp is the window's query_counter.
-const char *current_query(const WindowStru *win) {
-  if (!win->query_counter) return nullptr;
-  for (const list_stru *entry = win->nicks; entry; entry = entry->next)
-    if (entry->d && *static_cast<const int *>(entry->d) == win->query_counter) return entry->name;
-  return nullptr;
 }
 
 const char *current_channel(const WindowStru *win) {
@@ -258,7 +250,7 @@ const char *status_oper(int window, short, char) {
 const char *status_query_nick(int window, short, char) {
   static std::string my_buffer;
   WindowStru *win = win_of(window);
-  const char *query = win ? current_query(win) : nullptr;
+  const char *query = win ? get_window_equery(static_cast<int>(win->refnum)) : nullptr;
   if (!query || !query_format) return "";
   return fill(my_buffer, query_format, query);
 }

@@ -36,38 +36,11 @@ const char kFunctionReturn[] = "FUNCTION_RETURN";
 // 1 while a stub's file is being loaded; a stub met meanwhile is only removed.
 int unstub_in_progress = 0;
 
-// An upper-case, bracket-free copy of a user-given name that owns its storage.
-struct Name {
-  char *text;
-  explicit Name(const char *name, const char *args = nullptr) : text(remove_brackets(name, args)) {}
-  ~Name() { new_free(&text); }
-  Name(const Name &) = delete;
-  Name &operator=(const Name &) = delete;
-};
-
 // The first character of name that cannot be part of a name to be assigned; null when none.
 const char *bad_name_char(char *name) {
   int call = 0;
   char *end = after_expando(name, 1, &call);
   return *end ? end : nullptr;
-}
-
-// The entry called exactly name and its index, without loading stubs; null when none.
-SymbolStru *find_exact(const char *name, int *location) {
-  int cnt = 0, loc = 0;
-  void *data = find_alist_item(&globals, name, &cnt, &loc);
-  if (!data || cnt >= 0) return nullptr;
-  if (location) *location = loc;
-  return static_cast<SymbolStru *>(data);
-}
-
-SymbolStru *find_or_create(const char *name) {
-  SymbolStru *symbol = find_exact(name, nullptr);
-  if (!symbol) {
-    symbol = make_new_Symbol(name);
-    add_to_alist(&globals, name, symbol);
-  }
-  return symbol;
 }
 
 // Records the package being loaded, if any, as the one that last set a side.
@@ -100,7 +73,14 @@ SymbolStru *unstub(SymbolStru *symbol, bool variable_side) {
   return lookup_symbol(name.c_str());
 }
 
+// Frees an entry or a snapshot, with the snapshots pushed below it. A snapshot owns the copy of
+// the SET variable it holds; an entry only borrows its registered one.
 void free_symbol(SymbolStru *symbol) {
+  while (SymbolStru *snapshot = symbol->saved) {
+    symbol->saved = snapshot->saved;
+    snapshot->saved = nullptr;
+    free_snapshot(snapshot);
+  }
   new_free(&symbol->user_variable);
   new_free(&symbol->user_variable_package);
   new_free(&symbol->user_command);
@@ -108,17 +88,6 @@ void free_symbol(SymbolStru *symbol) {
   destroy_arglist(&symbol->arglist);
   new_free(&symbol->name);
   new_free(&symbol);
-}
-
-void free_set_variable(IrcVariable *variable) {
-  if (variable->type == kVarStr) {
-    if (variable->data) new_free(&variable->data->string);
-    if (variable->orig_data) new_free(&variable->orig_data->string);
-  }
-  new_free(&variable->data);
-  new_free(&variable->orig_data);
-  new_free(&variable->script);
-  new_free(&variable);
 }
 
 // A null-terminated array growing by five slots, as the listings return it.
@@ -203,6 +172,39 @@ char **pmatch(const char *pattern, int *count, int maxret, int start, int revers
 
 // ---- Entries ------------------------------------------------------------------------------------
 
+void free_set_variable(IrcVariable *variable) {
+  if (variable->type == kVarStr) {
+    if (variable->data) new_free(&variable->data->string);
+    if (variable->orig_data) new_free(&variable->orig_data->string);
+  }
+  new_free(&variable->data);
+  new_free(&variable->orig_data);
+  new_free(&variable->script);
+  new_free(&variable);
+}
+
+void free_snapshot(SymbolStru *snapshot) {
+  if (snapshot->builtin_variable) free_set_variable(snapshot->builtin_variable);
+  free_symbol(snapshot);
+}
+
+SymbolStru *find_symbol(const char *name, int *location) {
+  int cnt = 0, loc = 0;
+  void *data = find_alist_item(&globals, name, &cnt, &loc);
+  if (!data || cnt >= 0) return nullptr;
+  if (location) *location = loc;
+  return static_cast<SymbolStru *>(data);
+}
+
+SymbolStru *find_or_add_symbol(const char *name) {
+  SymbolStru *symbol = find_symbol(name, nullptr);
+  if (!symbol) {
+    symbol = make_new_Symbol(name);
+    add_to_alist(&globals, name, symbol);
+  }
+  return symbol;
+}
+
 SymbolStru *make_new_Symbol(const char *name) {
   auto *symbol = static_cast<SymbolStru *>(new_malloc(sizeof(SymbolStru)));
   *symbol = SymbolStru{};
@@ -277,7 +279,7 @@ char *get_variable(const char *name) {
 }
 
 char *get_variable_with_args(const char *name, const char *args) {
-  Name n(name, args);
+  BracketFreeName n(name, args);
   const char *key = n.text;
   bool global_only = false;
   if (key[0] == ':' && key[1] == ':') {
@@ -306,7 +308,7 @@ char *get_variable_with_args(const char *name, const char *args) {
 // ---- User variables and aliases -----------------------------------------------------------------
 
 void add_var_alias(const char *name, const char *value, int noisy) {
-  Name n(name);
+  BracketFreeName n(name);
   char *key = n.text;
   bool force_global = false, force_local = false;
   if (key[0] == ':' && key[1] == ':') {
@@ -329,7 +331,7 @@ void add_var_alias(const char *name, const char *value, int noisy) {
     delete_var_alias(key, noisy);
     return;
   }
-  SymbolStru *symbol = find_or_create(key);
+  SymbolStru *symbol = find_or_add_symbol(key);
   note_package(&symbol->user_variable_package);
   malloc_strcpy(&symbol->user_variable, value);
   symbol->user_variable_stub = 0;
@@ -337,9 +339,9 @@ void add_var_alias(const char *name, const char *value, int noisy) {
 }
 
 void add_cmd_alias(const char *name, ArgListT *arglist, const char *body) {
-  Name n(name);
+  BracketFreeName n(name);
   SymbolStru *symbol = lookup_symbol(n.text);
-  if (!symbol) symbol = find_or_create(n.text);
+  if (!symbol) symbol = find_or_add_symbol(n.text);
   note_package(&symbol->user_command_package);
   malloc_strcpy(&symbol->user_command, body);
   symbol->user_command_stub = 0;
@@ -355,7 +357,7 @@ void add_cmd_alias(const char *name, ArgListT *arglist, const char *body) {
 }
 
 void add_var_stub_alias(const char *name, const char *files) {
-  Name n(name);
+  BracketFreeName n(name);
   if (const char *bad = bad_name_char(n.text)) {
     my_error("Assign names may not contain '%c' (You asked for [%s])", *bad, n.text);
     return;
@@ -365,7 +367,7 @@ void add_var_stub_alias(const char *name, const char *files) {
     return;
   }
   SymbolStru *symbol = lookup_symbol(n.text);
-  if (!symbol) symbol = find_or_create(n.text);
+  if (!symbol) symbol = find_or_add_symbol(n.text);
   note_package(&symbol->user_variable_package);
   malloc_strcpy(&symbol->user_variable, files);
   symbol->user_variable_stub = 1;
@@ -373,9 +375,9 @@ void add_var_stub_alias(const char *name, const char *files) {
 }
 
 void add_cmd_stub_alias(const char *name, const char *files) {
-  Name n(name);
+  BracketFreeName n(name);
   SymbolStru *symbol = lookup_symbol(n.text);
-  if (!symbol) symbol = find_or_create(n.text);
+  if (!symbol) symbol = find_or_add_symbol(n.text);
   note_package(&symbol->user_command_package);
   malloc_strcpy(&symbol->user_command, files);
   symbol->user_command_stub = 1;
@@ -383,9 +385,9 @@ void add_cmd_stub_alias(const char *name, const char *files) {
 }
 
 void delete_var_alias(const char *name, int noisy) {
-  Name n(name);
+  BracketFreeName n(name);
   int location = -1;
-  SymbolStru *symbol = find_exact(n.text, &location);
+  SymbolStru *symbol = find_symbol(n.text, &location);
   if (!symbol) {
     if (noisy) say("No such assign: %s", name);
     return;
@@ -398,9 +400,9 @@ void delete_var_alias(const char *name, int noisy) {
 }
 
 void delete_cmd_alias(const char *name, int noisy) {
-  Name n(name);
+  BracketFreeName n(name);
   int location = -1;
-  SymbolStru *symbol = find_exact(n.text, &location);
+  SymbolStru *symbol = find_symbol(n.text, &location);
   if (!symbol) {
     if (noisy) say("No such alias: %s", name);
     return;
@@ -416,28 +418,28 @@ void delete_cmd_alias(const char *name, int noisy) {
 // ---- Built-ins ----------------------------------------------------------------------------------
 
 void add_builtin_cmd_alias(const char *name, BuiltinCommand handler) {
-  find_or_create(name)->builtin_command = handler;
+  find_or_add_symbol(name)->builtin_command = handler;
 }
 
 void add_builtin_func_alias(const char *name, BuiltinFunction handler) {
-  find_or_create(name)->builtin_function = handler;
+  find_or_add_symbol(name)->builtin_function = handler;
 }
 
 void add_builtin_expando(const char *name, BuiltinExpando handler) {
-  find_or_create(name)->builtin_expando = handler;
+  find_or_add_symbol(name)->builtin_expando = handler;
 }
 
 void add_builtin_variable_alias(const char *name, IrcVariable *variable) {
-  find_or_create(name)->builtin_variable = variable;
+  find_or_add_symbol(name)->builtin_variable = variable;
 }
 
 namespace {
 
 template <typename Clear>
 void delete_builtin(const char *name, Clear clear) {
-  Name n(name);
+  BracketFreeName n(name);
   int location = -1;
-  SymbolStru *symbol = find_exact(n.text, &location);
+  SymbolStru *symbol = find_symbol(n.text, &location);
   if (!symbol) return;
   clear(symbol);
   GC_symbol(symbol, &globals, location);

@@ -23,8 +23,6 @@ int cpu_saver = 0;
 
 namespace {
 
-constexpr int kIdleHook = 1032;
-constexpr int kTimerHook = 1090;
 constexpr char kCpuSaverRef[] = "CPUTIM";
 
 // One built-in timer. The function of the same name below is the timers' callback.
@@ -72,8 +70,8 @@ void update_clock() {
     snprintf(current_clock, sizeof current_clock, "%ld", milliday);
     if (milliday != last_milliday) {
       long idle_milliday = static_cast<long>(timeval_to_metric(idle_time).mt_mdays);
-      clock_hook(kTimerHook, "%03ld", milliday);
-      clock_hook(kIdleHook, "%ld", milliday - idle_milliday);
+      clock_hook(kHookTimer, "%03ld", milliday);
+      clock_hook(kHookIdle, "%ld", milliday - idle_milliday);
       last_milliday = milliday;
     }
   } else {
@@ -88,8 +86,8 @@ void update_clock() {
     if (local.tm_hour != hour || local.tm_min != min) {
       hour = local.tm_hour;
       min = local.tm_min;
-      clock_hook(kTimerHook, "%02d:%02d", hour, min);
-      clock_hook(kIdleHook, "%jd",
+      clock_hook(kHookTimer, "%02d:%02d", hour, min);
+      clock_hook(kHookIdle, "%jd",
                  static_cast<intmax_t>((right_now.tv_sec - idle_time.tv_sec) / 60));
     }
   }

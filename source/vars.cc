@@ -28,10 +28,6 @@ VarsOutside vars_outside = {do_hook, call_lambda_command};
 
 namespace {
 
-// Rows of the hook table: 1000 plus the row.
-constexpr int kHookSet = 1081;
-constexpr int kHookUnknownSet = 1093;
-
 // (name, IrcVariable *) in registration order; an item's position is the variable's index.
 Bucket *var_bucket = nullptr;
 

@@ -28,9 +28,6 @@ uint32_t current_window_priority = 1;
 
 namespace {
 
-inline constexpr int kWindowCreateHook = 1101;
-inline constexpr int kWindowBeforeKillHook = 1102;
-
 WindowStru *window_of(int refnum) {
   return get_window_by_refnum_direct(refnum);
 }
@@ -304,7 +301,7 @@ int new_window(int screen) {
 
   if (!dumb_mode) resize_window_display(refnum);
   win->update |= 4;
-  do_hook(kWindowCreateHook, "%d", user_refnum);
+  do_hook(kHookWindowCreate, "%d", user_refnum);
   return refnum;
 }
 
@@ -430,7 +427,7 @@ int unlink_window(int refnum) {
     }
   }
 
-  do_hook(kWindowBeforeKillHook, "%d", static_cast<int>(win->user_refnum));
+  do_hook(kHookWindowBeforekill, "%d", static_cast<int>(win->user_refnum));
   win->deceased = 1;
 
   if (dead && screen >= 0 && get_screen_visible_windows(screen) <= 1) {
@@ -568,7 +565,9 @@ const char *get_window_echannel(int window) {
 }
 
 // Windows keep no queries yet, so the current channel is the target.
-const char *get_window_target(int window) { return get_window_echannel(window); }
+const char *get_window_target(int window) {
+  return get_window_echannel(window);
+}
 
 int get_window_indent(int window) {
   WindowStru *win = window_of(window);
@@ -582,4 +581,6 @@ int set_window_indent(int window, int indent) {
   return 0;
 }
 
-void window_check_channels() { channel_check_windows(); }
+void window_check_channels() {
+  channel_check_windows();
+}

@@ -21,8 +21,6 @@
 
 namespace {
 
-inline constexpr int kSwitchWindowsHook = 1089;
-
 WindowStru *window_of(int refnum) {
   return get_window_by_refnum_direct(refnum);
 }
@@ -285,7 +283,7 @@ void make_window_current_by_refnum(int refnum) {
   int old_screen = old_win ? old_win->screen_ : -1;
   int old_user = get_window_user_refnum(current_window_);
   current_window_ = refnum_of(win);
-  do_hook(kSwitchWindowsHook, "%d %d %d %d", old_screen, old_user, win->screen_,
+  do_hook(kHookSwitchWindows, "%d %d %d %d", old_screen, old_user, win->screen_,
           static_cast<int>(win->user_refnum));
 }
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-inline constexpr int kWindowServerHook = 1105;
-
 inline constexpr int kStatusRebuild = 2;
 inline constexpr int kStatusRedraw = 4;
 inline constexpr int kStatusDraw = 8;
@@ -146,7 +144,7 @@ void remove_levels_from_others(WindowStru *win) {
 }
 
 void raise_window_server(const WindowStru *win, int old_server, int new_server) {
-  do_hook(kWindowServerHook, "%u %d %d", win->user_refnum, old_server, new_server);
+  do_hook(kHookWindowServer, "%u %d %d", win->user_refnum, old_server, new_server);
 }
 
 }  // namespace

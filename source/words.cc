@@ -459,6 +459,13 @@ char *remove_brackets(const char *name, const char *args) {
   return copy;
 }
 
+BracketFreeName::BracketFreeName(const char *name, const char *args)
+    : text(remove_brackets(name, args)) {}
+
+BracketFreeName::~BracketFreeName() {
+  new_free(&text);
+}
+
 void strext2(char **cut, char *buffer, size_t from, size_t to) {
   size_t len = strlen(buffer);
   if (from >= to || from >= len) return;

@@ -1,12 +1,12 @@
 // The client allocator, dynamic strings and panic.
+#include "alloc.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
-#include "alloc.h"
 #include "dstring.h"
 #include "panic.h"
 
@@ -215,6 +215,21 @@ TEST(DString, FreedPointerPanics) {
   char *stale = p;
   new_free(&p);
   std::string err = panic_text([&] { malloc_strcat(&stale, "y"); });
+  EXPECT_NE(err.find("free()d pointer passed to malloc_strcat"), std::string::npos);
+
+  // However many blocks were freed since: a pointer that is not live is never read.
+  malloc_strcpy(&p, "old");
+  char *old = p;
+  new_free(&p);
+  for (int i = 0; i < 70000; i++) {
+    char *block = static_cast<char *>(new_malloc(1));
+    new_free(&block);
+  }
+  stale = old;
+  err = panic_text([&] { malloc_strcpy(&stale, "y"); });
+  EXPECT_NE(err.find("free()d pointer passed to malloc_strcpy"), std::string::npos);
+  stale = old;
+  err = panic_text([&] { malloc_strcat(&stale, "y"); });
   EXPECT_NE(err.find("free()d pointer passed to malloc_strcat"), std::string::npos);
 }
 

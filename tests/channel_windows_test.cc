@@ -9,13 +9,13 @@
 
 #include "alloc.h"
 #include "channels.h"
+#include "hook.h"
+#include "keys.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "window_test_screen.h"
 
 namespace {
-
-constexpr int kChannelClaimHook = kFirstNamedHook + 1;
-constexpr int kSwitchChannelsHook = kFirstNamedHook + 87;
 
 int claiming_window = -1;  // the window a CHANNEL_CLAIM hook claims for; -1 = none
 
@@ -35,16 +35,13 @@ class ChannelWindowsTest : public WindowScreenTest {
       if (std::string(body) == "CLAIM" && claiming_window > 0)
         window_claims_channel(claiming_window, from_server, "#claimed");
     };
-    watch_hook(kChannelClaimHook, "CLAIM");
-    watch_hook(kSwitchChannelsHook, "SWITCH");
+    watch_hook(kHookChannelClaim, "CLAIM");
+    watch_hook(kHookSwitchChannels, "SWITCH");
   }
   void TearDown() override {
     hook_outside.run_command = saved_run_;
     remove_channel(nullptr, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
+    reset_test_servers();
     WindowScreenTest::TearDown();
   }
 
@@ -115,9 +112,14 @@ TEST_F(ChannelWindowsTest, SwitchChannelsRotatesFromTheLeastRecent) {
   add_channel("#c", server_);
   set_channel_window("#b", server_, one, 1);
   set_channel_window("#c", server_, one, 1);
+  // The key function of that name (bound to ^X) is the one that rotates.
+  KeyFunction key = nullptr;
+  for (const KeyFunctionRow &row : key_function_table)
+    if (std::string(row.name) == "SWITCH_CHANNELS") key = row.handler;
+  ASSERT_NE(key, nullptr);
   std::vector<std::string> seen;
   for (int i = 0; i < 3; i++) {
-    switch_channels(0, nullptr);
+    key(0x18, nullptr);
     seen.push_back(window_current_channel(one, server_));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"#a", "#b", "#c"}));

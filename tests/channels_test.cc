@@ -12,12 +12,11 @@
 #include "isupport.h"
 #include "output.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "server_session.h"
 #include "vars.h"
 
 namespace {
-
-std::vector<std::string> said;
 
 std::string taken(char *list) {
   std::string text = list ? list : "";
@@ -25,34 +24,20 @@ std::string taken(char *list) {
   return text;
 }
 
-class ChannelsTest : public testing::Test {
+class ChannelsTest : public ServerFixture {
  protected:
   void SetUp() override {
-    init_variables_stage1();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = [](const char *text) { said.emplace_back(text); };
-    said.clear();
+    ServerFixture::SetUp();
     server_ = str_to_newserv("irc.channels.test");
     accept_server_nickname(server_, "me");
     from_server = server_;
   }
   void TearDown() override {
     remove_channel(nullptr, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
-  }
-
-  bool was_said(const std::string &text) {
-    for (const std::string &line : said)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
+    ServerFixture::TearDown();
   }
 
   int server_ = -1;
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 TEST_F(ChannelsTest, StatusPrefixesFromPrefix) {
@@ -121,13 +106,13 @@ TEST_F(ChannelsTest, ModeChanges) {
     add_channel("#m", server_);
     add_to_channel("#m", "a", server_, 0, 0, 0, 0);
     add_to_channel("#m", "b", server_, 0, 0, 0, 0);
-    said.clear();
+    shown.clear();
     update_channel_mode("#m", c.modes);
     EXPECT_STREQ(get_channel_mode("#m", server_), c.mode_string);
     EXPECT_EQ(get_channel_limit("#m", server_), c.limit);
-    for (const std::string &yell : c.yells) EXPECT_TRUE(was_said(yell)) << yell;
+    for (const std::string &yell : c.yells) EXPECT_TRUE(shown_containing(yell)) << yell;
     if (c.yells.empty()) {
-      EXPECT_TRUE(said.empty()) << said.front();
+      EXPECT_TRUE(shown.empty()) << shown.front();
     }
   }
   set_server_005(server_, "CHANMODES", nullptr);
@@ -159,8 +144,8 @@ TEST_F(ChannelsTest, RenamesRemovalsAndUserhosts) {
   // A stranger is added, with a yell.
   add_userhost_to_channel("#two", "carol", server_, "c@h");
   EXPECT_TRUE(
-      was_said("User [carol!c@h] was not on the names list for channel [#two] on "
-               "server [0] -- adding them"));
+      shown_containing("User [carol!c@h] was not on the names list for channel [#two] on "
+                       "server [0] -- adding them"));
 
   rename_nick("bob", "robert", server_);
   EXPECT_EQ(taken(channels_with_nick("robert")), "#two #one");

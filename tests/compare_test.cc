@@ -457,4 +457,13 @@ TEST(Compare, Utf8Helpers) {
   EXPECT_EQ(is_iso2022_jp("\xC3\xA9\x1B$B"), 0);
 }
 
+TEST(Compare, SearchbufCountsFromStart) {
+  const char buf[] = "ab\0cdc";
+  EXPECT_EQ(searchbuf(buf, 0, 6, 'c'), 3);
+  EXPECT_EQ(searchbuf(buf, 4, 6, 'c'), 1);
+  EXPECT_EQ(searchbuf(buf, 0, 6, '\0'), 2);  // bytes, not a C string
+  EXPECT_EQ(searchbuf(buf, 0, 3, 'c'), -1);  // end is not searched
+  EXPECT_EQ(searchbuf(buf, 3, 3, 'c'), -1);
+}
+
 }  // namespace

@@ -4,22 +4,29 @@
 #include "events.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "alloc.h"
 #include "channels.h"
+#include "hook.h"
 #include "irc_peer.h"
+#include "list.h"
 #include "newio.h"
 #include "outbound.h"
 #include "parse.h"
 #include "server.h"
 #include "server_connect.h"
+#include "server_fixture.h"
 #include "server_session.h"
 #include "vars.h"
 #include "window_test_screen.h"
+#include "window_update.h"
 
 namespace {
 
@@ -35,22 +42,13 @@ class EventsTest : public WindowScreenTest {
   void SetUp() override {
     WindowScreenTest::SetUp();
     irc_peer_init_engine();
-    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
-    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
-    std::strcpy(nickname, "zelktest");
-    std::strcpy(hostname, "zelkhost");
+    set_test_identity();
     from_server = primary_server = -2;
     window_ = new_window(screen);
   }
   void TearDown() override {
     remove_channel(nullptr, 0);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1)
-        s->des = new_close_with_option(s->des, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
+    reset_test_servers();
     WindowScreenTest::TearDown();
   }
 
@@ -163,6 +161,63 @@ TEST_F(EventsTest, MembershipAndModesFollowTheServer) {
   EXPECT_EQ(window_current_channel(window_, server), nullptr);
 }
 
+// A lost connection takes its channels along: CHANNEL_LOST for each, the window forgets them and
+// the channels it waited for, and neither the reconnect nor a change of server leaves a stale one.
+TEST_F(EventsTest, ALostServerTakesItsChannelsAlong) {
+  NgircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  int server = connect_to(peer.port());
+  ASSERT_EQ(get_server_state(server), SERVER_ACTIVE);
+  send_to_aserver(server, "JOIN #t");
+  ASSERT_TRUE(shows("has joined channel #t"));
+  add_to_list(&win(window_)->waiting_chans, "#later", nullptr);
+  watch_hook(kHookChannelLost, "LOST");
+
+  // The connection breaks under the client.
+  shutdown(get_server(server)->des, SHUT_RD);
+  irc_peer_pump([&] { return get_server_state(server) == SERVER_CLOSED; }, 5);
+  EXPECT_TRUE(was_said("Connection closed from 127.0.0.1")) << testing::PrintToString(said);
+  std::string user = std::to_string(get_window_user_refnum(window_));
+  EXPECT_EQ(hooks, std::vector<std::string>{"LOST " + std::to_string(server) + " #t " + user});
+  EXPECT_FALSE(im_on_channel("#t", server));
+  EXPECT_EQ(window_current_channel(window_, server), nullptr);
+  EXPECT_EQ(win(window_)->waiting_chans, nullptr);
+
+  // Each pass of the main loop checks the servers, then the channels' windows.
+  auto pass_until = [&](const std::function<bool()> &done) {
+    return irc_peer_pump(
+        [&] {
+          window_check_servers();
+          window_check_channels();
+          return done();
+        },
+        10);
+  };
+  RawClient watcher;  // the nickname is free once ngircd has seen the old connection end
+  ASSERT_TRUE(watcher.connect(peer.port(), "watcher"));
+  for (int tries = 0; tries < 50; tries++) {
+    std::string line;
+    ASSERT_TRUE(watcher.send_line("ISON zelktest"));
+    ASSERT_TRUE(watcher.wait_for(" 303 ", 5, &line));
+    if (line.find("zelktest") == std::string::npos) break;
+    usleep(100 * 1000);
+  }
+  set_server_state(server, SERVER_RECONNECT);
+  ASSERT_TRUE(pass_until([&] { return get_server_state(server) == SERVER_ACTIVE; }));
+  EXPECT_FALSE(im_on_channel("#t", server));
+  EXPECT_EQ(window_current_channel(window_, server), nullptr);
+
+  // On a channel again, the window moves to another server: the server check closes the old
+  // one, whose channel goes with it.
+  send_to_aserver(server, "JOIN #t");
+  ASSERT_TRUE(shows("has joined channel #t"));
+  int other = str_to_newserv(("127.0.0.1:" + std::to_string(irc_peer_free_port())).c_str());
+  change_window_server(server, other);
+  EXPECT_TRUE(pass_until([&] { return get_server_state(server) == SERVER_CLOSED; }));
+  EXPECT_FALSE(im_on_channel("#t", server));
+  EXPECT_EQ(get_channel_window("#t", server), -1);
+}
+
 // What ngircd will not send on request: status marks on JOIN, another user's KILL, short lines.
 TEST_F(EventsTest, KicksKillsAndShortLines) {
   FakeServer fake;
@@ -204,7 +259,7 @@ TEST_F(EventsTest, KicksKillsAndShortLines) {
 TEST_F(EventsTest, ModeStripperRaisesOnePerLetter) {
   from_server = str_to_newserv("irc.strip.test");
   set_var_value(MODE_STRIPPER_VAR, "ON", 0);
-  watch_hook(kFirstNamedHook + 42, "STRIP");
+  watch_hook(kHookModeStripped, "STRIP");
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> hooks;

@@ -1,12 +1,16 @@
 // File names, path search, compressed script files and programs on pipes.
 #include "files.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "alloc.h"
@@ -243,6 +247,39 @@ TEST_F(FilesTest, OpenExecGivesThreeStreams) {
   EXPECT_STREQ(line, "err\n");
   fclose(streams[1]);
   fclose(streams[2]);
+}
+
+TEST_F(FilesTest, Isdir2ByTypeOrByLooking) {
+  write("plain", "x");
+  ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((dir_ + "/sub").c_str(), (dir_ + "/link").c_str()), 0);
+  DIR *dir = opendir(dir_.c_str());
+  ASSERT_NE(dir, nullptr);
+  // A symbolic link's type says neither: the path is looked at.
+  std::map<std::string, int> expected = {{"plain", 0}, {"sub", 1}, {"link", 1}};
+  std::map<std::string, int> seen;
+  while (struct dirent *entry = readdir(dir))
+    if (expected.count(entry->d_name)) seen[entry->d_name] = isdir2(dir_.c_str(), entry);
+  closedir(dir);
+  EXPECT_EQ(seen, expected);
+  struct dirent unknown = {};
+  unknown.d_type = DT_UNKNOWN;
+  strcpy(unknown.d_name, "missing");
+  EXPECT_EQ(isdir2(dir_.c_str(), &unknown), 0);
+}
+
+// A decompressor that cannot be run gives an empty stream, but its child says it failed.
+TEST_F(FilesTest, DecompressorThatCannotRunExitsNonZero) {
+  std::string path = write("data.gz", "not really");
+  zelk_loadfile *elf = open_compression("/nonexistent/gunzip", path.c_str());
+  ASSERT_NE(elf, nullptr);
+  EXPECT_EQ(fgetc(elf->fp), EOF);
+  zelk_fclose(elf);
+  new_free(&elf);
+  int status = 0;
+  ASSERT_GT(waitpid(-1, &status, 0), 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

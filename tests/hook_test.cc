@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int kMsg = 1043;
-constexpr int kSendMsg = 1071;
-
 void on(const char *text) {
   char *args = text ? malloc_strcdup(1, text) : nullptr;
   oncmd("ON", args, nullptr);
@@ -94,7 +91,7 @@ class Hook : public testing::Test {
   }
   void TearDown() override {
     flush_on_hooks();
-    hook_set_implied(kMsg, nullptr);
+    hook_set_implied(kHookMsg, nullptr);
     hook_outside = saved_;
   }
   HookOutside saved_{};
@@ -119,7 +116,7 @@ TEST(HookLookup, FindsEventsByNameOrNumber) {
     const char *printed;
   };
   const Case cases[] = {
-      {"msg", kMsg, kMsg, ""},
+      {"msg", kHookMsg, kHookMsg, ""},
       {"ACTION", 1000, 1000, ""},
       {"yell", 1106, 1106, ""},
       {"PUBLIC", 1059, 1059, ""},  // exact, although longer names begin with it
@@ -174,7 +171,7 @@ TEST_F(Hook, NoiseLevelsAndSerialsDecideTheDefaultAction) {
     flush_on_hooks();
     bodies.clear();
     on_shown(c.on);
-    Raised raised = raise_event(kMsg, "joe hi");
+    Raised raised = raise_event(kHookMsg, "joe hi");
     EXPECT_EQ(raised.result, c.result) << c.on;
     EXPECT_EQ(raised.printed, c.printed) << c.on;
     EXPECT_EQ(bodies, c.body ? std::vector<std::string>{c.body} : std::vector<std::string>{})
@@ -185,12 +182,12 @@ TEST_F(Hook, NoiseLevelsAndSerialsDecideTheDefaultAction) {
   // A body's exception goes no further than the hook.
   flush_on_hooks();
   on_shown("^MSG * {exception}");
-  raise_event(kMsg, "joe hi");
+  raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(system_exception, 0);
 
   // Nothing registered: -1.
   flush_on_hooks();
-  EXPECT_EQ(raise_event(kMsg, "joe hi").result, -1);
+  EXPECT_EQ(raise_event(kHookMsg, "joe hi").result, -1);
 }
 
 TEST_F(Hook, OneHookPerSerialRunsTheBestMatch) {
@@ -199,17 +196,17 @@ TEST_F(Hook, OneHookPerSerialRunsTheBestMatch) {
   on_shown("^MSG !BOB* {}");
   on_shown("#^MSG -5 * {before}");
   on_shown("#^MSG 5 * {after}");
-  raise_event(kMsg, "joe hi");
+  raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:before:joe hi!", "MSG:joe:joe hi!",
                                               "MSG:after:joe hi!"}));
 
   bodies.clear();
-  raise_event(kMsg, "ann hi");
+  raise_event(kHookMsg, "ann hi");
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:before:ann hi!", "MSG:star:ann hi!",
                                               "MSG:after:ann hi!"}));
   bodies.clear();
   // The negated hook is bob's best match: nothing of serial 0 runs, nor suppresses.
-  EXPECT_EQ(raise_event(kMsg, "bob hi").result, 1);
+  EXPECT_EQ(raise_event(kHookMsg, "bob hi").result, 1);
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:before:bob hi!", "MSG:after:bob hi!"}));
 }
 
@@ -263,18 +260,18 @@ TEST_F(Hook, TheOnCommandAndItsMessages) {
 
 TEST_F(Hook, ImpliedFormats) {
   // No hook: the format is shown and the event counts as handled.
-  ASSERT_EQ(hook_set_implied(kMsg, "<$0> $1-"), 1);
-  Raised raised = raise_event(kMsg, "joe hi");
+  ASSERT_EQ(hook_set_implied(kHookMsg, "<$0> $1-"), 1);
+  Raised raised = raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(raised.result, 0);
   EXPECT_EQ(raised.printed, "call cparse(\"<$0> $1-\" $*) with joe hi\n");
 
   // A hook that leaves the default action: the format is still shown.
   on_shown("-MSG * {b}");
-  raised = raise_event(kMsg, "joe hi");
+  raised = raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(raised.result, 0);
   EXPECT_EQ(raised.printed, "call cparse(\"<$0> $1-\" $*) with joe hi\n");
   on_shown("^MSG * {b}");
-  EXPECT_EQ(raise_event(kMsg, "joe hi").printed, "");
+  EXPECT_EQ(raise_event(kHookMsg, "joe hi").printed, "");
 
   // A braced format is handed to CPARSE as it stands, never expanded.
   flush_on_hooks();
@@ -282,8 +279,8 @@ TEST_F(Hook, ImpliedFormats) {
   get_func_alias("CPARSE", nullptr, &saved);
   add_builtin_func_alias("CPARSE",
                          [](char *input) { return malloc_sprintf(nullptr, "[%s]", input); });
-  hook_set_implied(kMsg, "{<$0>}");
-  raised = raise_event(kMsg, "joe hi");
+  hook_set_implied(kHookMsg, "{<$0>}");
+  raised = raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(raised.result, 0);
   EXPECT_EQ(raised.printed, "[\"<$0>\" joe hi]\n");
   if (saved)
@@ -291,20 +288,20 @@ TEST_F(Hook, ImpliedFormats) {
   else
     delete_builtin_function("CPARSE");
 
-  hook_set_implied(kMsg, "");
-  EXPECT_EQ(raise_event(kMsg, "joe hi").result, -1);
+  hook_set_implied(kHookMsg, "");
+  EXPECT_EQ(raise_event(kHookMsg, "joe hi").result, -1);
   EXPECT_EQ(hook_set_implied(kNumberOfLists, "x"), 0);
 }
 
 TEST_F(Hook, EventsWithoutRecursionDoNotFireThemselves) {
   on_shown("^SEND_MSG * {raise 1071 again}");
   on_shown("^MSG * {raise 1043 again}");
-  raise_event(kSendMsg, "bob hi");
+  raise_event(kHookSendMsg, "bob hi");
   EXPECT_EQ(bodies, (std::vector<std::string>{"SEND_MSG:raise 1071 again:bob hi!", "inner -1"}));
   // MSG may recurse: the inner run fires the hook again (and so on, until it is stopped here).
   bodies.clear();
   on_shown("^MSG again {}");
-  raise_event(kMsg, "joe hi");
+  raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(bodies,
             (std::vector<std::string>{"MSG:raise 1043 again:joe hi!", "MSG::again!", "inner 0"}));
 }
@@ -313,14 +310,14 @@ TEST_F(Hook, ListsMayChangeWhileTheyRun) {
   // The body removes its own hook and adds one at a higher serial, which then runs too.
   on_shown("^MSG * {ON MSG -*; ON #^MSG 3 * {late}}");
   on_shown("#^MSG 1 * {one}");
-  raise_event(kMsg, "joe hi");
+  raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:ON MSG -*; ON #^MSG 3 * {late}:joe hi!",
                                               "MSG:one:joe hi!", "MSG:late:joe hi!"}));
   bodies.clear();
   on_shown("^MSG * {ON MSG -}");
-  raise_event(kMsg, "joe hi");
+  raise_event(kHookMsg, "joe hi");
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:ON MSG -:joe hi!"}));
-  EXPECT_EQ(raise_event(kMsg, "joe hi").result, -1);
+  EXPECT_EQ(raise_event(kHookMsg, "joe hi").result, -1);
 }
 
 TEST_F(Hook, ShookAndResults) {
@@ -331,7 +328,7 @@ TEST_F(Hook, ShookAndResults) {
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:b:joe hi there!"}));
 
   char *result = nullptr;
-  EXPECT_EQ(do_hook_with_result(kMsg, &result, "%s %d", "n", 5), 0);
+  EXPECT_EQ(do_hook_with_result(kHookMsg, &result, "%s %d", "n", 5), 0);
   EXPECT_STREQ(result, "n 5");
   new_free(&result);
   do_hook_with_result(1000, &result, "%s", "none");
@@ -344,11 +341,11 @@ TEST_F(Hook, FreeSerials) {
   on_shown("#MSG 2 a {x}");
   on_shown("#MSG -1 a {x}");
   on_shown("#JOIN 3 a {x}");
-  EXPECT_EQ(hook_find_free_serial(1, 0, kMsg), 3);
+  EXPECT_EQ(hook_find_free_serial(1, 0, kHookMsg), 3);
   EXPECT_EQ(hook_find_free_serial(1, 0, kHookNotFound), 4);
-  EXPECT_EQ(hook_find_free_serial(-1, 0, kMsg), -2);
+  EXPECT_EQ(hook_find_free_serial(-1, 0, kHookMsg), -2);
   EXPECT_EQ(hook_find_free_serial(1, 32767, 1035), 32767);
-  EXPECT_EQ(hook_find_free_serial(1, 32768, kMsg), 32768);
+  EXPECT_EQ(hook_find_free_serial(1, 32768, kHookMsg), 32768);
   EXPECT_EQ(on_shown("#MSG + b {x}"), "On MSG from \"B\" do x [NORMAL] <3/#4>\n");
   EXPECT_EQ(on_shown("#MSG - b {x}"), "On MSG from \"B\" do x [NORMAL] <-2/#5>\n");
 }
@@ -367,7 +364,7 @@ TEST_F(Hook, StackOn) {
 
   on_shown("^MSG old {old}");
   EXPECT_EQ(stack(1, "msg"), "");
-  EXPECT_EQ(raise_event(kMsg, "old").result, -1);
+  EXPECT_EQ(raise_event(kHookMsg, "old").result, -1);
   on_shown("^MSG new {new}");
   EXPECT_EQ(stack(3, "MSG"), "Level 1 stack\n[*] On MSG from \"OLD\" do old [SILENT] <0/#0>\n");
   EXPECT_EQ(stack(3, "JOIN"), "The STACK ON JOIN list is empty\n");
@@ -375,8 +372,8 @@ TEST_F(Hook, StackOn) {
   EXPECT_EQ(stack(2, "MSG"), "Unknown STACK ON type ??\n");
 
   EXPECT_EQ(stack(0, "MSG"), "");
-  raise_event(kMsg, "old");
-  raise_event(kMsg, "new");
+  raise_event(kHookMsg, "old");
+  raise_event(kHookMsg, "new");
   EXPECT_EQ(bodies, (std::vector<std::string>{"MSG:old:old!"}));
   EXPECT_EQ(on_shown("MSG"), "[*] On MSG from \"OLD\" do old [SILENT] <0/#0>\n");
 }
@@ -433,7 +430,7 @@ TEST_F(HookScripts, HooksThatSuppressAndHooksThatDoNot) {
     flush_on_hooks();
     recorded.clear();
     stdout_of([&] { parse_statement(c.on, 0, "joe"); });
-    Raised raised = raise_event(kMsg, "joe hi there");
+    Raised raised = raise_event(kHookMsg, "joe hi there");
     EXPECT_EQ(raised.result, c.result) << c.on;
     EXPECT_EQ(raised.printed, c.printed) << c.on;
     std::string joined;

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kHookInput = 1033;
-
 struct Ran {
   std::string line;
   int interactive;

@@ -7,26 +7,17 @@
 
 #include "output.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "vars.h"
 
 namespace {
 
-void drop_line(const char *) {}
-
-class IsupportTest : public testing::Test {
+class IsupportTest : public ServerFixture {
  protected:
   void SetUp() override {
-    init_variables_stage1();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = drop_line;
+    ServerFixture::SetUp();
     refnum_ = str_to_newserv("irc.alpha.test");
   }
-  void TearDown() override {
-    destroy_server_list();
-    output_outside.screen = saved_screen_;
-  }
-  void (*saved_screen_)(const char *) = nullptr;
-  int refnum_ = -2;
 };
 
 std::string value_of(int refnum, const char *name) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "hook.h"
 #include "screen.h"
 #include "symbol_table.h"
 #include "timer.h"
@@ -32,7 +33,7 @@ std::string package;      // what current_package() answers; "" = no LOAD
 struct timeval fake_now;  // the clock the time-out reads
 
 int hook_stand_in(int which, const char *format, ...) {
-  EXPECT_EQ(which, 1036);
+  EXPECT_EQ(which, kHookKeybinding);
   char text[512];
   va_list args;
   va_start(args, format);

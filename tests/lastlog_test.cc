@@ -223,6 +223,24 @@ TEST_F(LastlogTest, CommandOptions) {
   EXPECT_EQ(run_lastlog("- -WINDOW " + user(b) + " -GLOBAL 1"), Lines{"five"});
 }
 
+// The window gets the mangled line in its text form, with only the attributes the keywords left
+// (the window encodes it itself), never the bytes of attribute records.
+TEST_F(LastlogTest, MangledLinesReachTheWindowAsText) {
+  shown(a, LEVEL_PUBLIC, nullptr, "\002bold\002 \037under\037 plain");
+  struct Case {
+    const char *keywords;
+    const char *said;
+  } cases[] = {
+      {"BOLD", "bold \037under\017 plain"},
+      {"UNDERLINE", "\002bold\017 under plain"},
+      {"BOLD,UNDERLINE", "bold under plain"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(run_lastlog(std::string("- -MANGLE ") + c.keywords + " 1"), Lines{c.said})
+        << c.keywords;
+  EXPECT_EQ(run_lastlog("- -MANGLE BOLD,UNDERLINE under"), Lines{"bold under plain"});
+}
+
 TEST_F(LastlogTest, CommandLeavesTheWindowAsItFoundIt) {
   five_lines();
   Mask before = win(a)->lastlog_mask;

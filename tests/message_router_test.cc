@@ -3,36 +3,33 @@
 // messages both ways through a real server.
 #include "message_router.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "hook.h"
 #include "irc.h"
 #include "irc_peer.h"
-#include "message_test_server.h"
 #include "newio.h"
 #include "outbound.h"
 #include "server_connect.h"
+#include "server_fixture.h"
 #include "server_wait.h"
 #include "window_test_screen.h"
 
 namespace {
 
-constexpr int kSendMsg = kFirstNamedHook + 71;
-constexpr int kSendNotice = kFirstNamedHook + 72;
-constexpr int kSendPublic = kFirstNamedHook + 73;
-
 using Lines = std::vector<std::string>;
 
-class MessageRouterTest : public MessageTestServer {
+class MessageRouterTest : public ServerFixture {
  protected:
   void SetUp() override {
-    MessageTestServer::SetUp();
+    ServerFixture::SetUp();
+    paired_server("irc.message.test:6667");
     init_commands();
-    watch(kSendMsg, "SEND_MSG");
-    watch(kSendPublic, "SEND_PUBLIC");
-    watch(kSendNotice, "SEND_NOTICE");
+    watch(kHookSendMsg, "SEND_MSG");
+    watch(kHookSendPublic, "SEND_PUBLIC");
+    watch(kHookSendNotice, "SEND_NOTICE");
   }
 
   void msg(const char *command, std::string args) { e_privmsg(command, args.data(), nullptr); }
@@ -41,17 +38,17 @@ class MessageRouterTest : public MessageTestServer {
 TEST_F(MessageRouterTest, PlainMessagesAreBatchedByKind) {
   msg("MSG", "#a,,nick,#b two words");
   EXPECT_EQ(sent(), (Lines{"PRIVMSG nick :two words", "PRIVMSG #a,#b :two words"}));
-  EXPECT_EQ(message_hooks, (Lines{"SEND_MSG nick two words", "SEND_PUBLIC #a,#b two words"}));
-  EXPECT_EQ(message_shown, (Lines{"*nick*> two words", "#a,#b> two words"}));
+  EXPECT_EQ(hooks, (Lines{"SEND_MSG nick two words", "SEND_PUBLIC #a,#b two words"}));
+  EXPECT_EQ(shown, (Lines{"*nick*> two words", "#a,#b> two words"}));
   EXPECT_STREQ(get_server_sent_nick(refnum_), "nick");
   EXPECT_STREQ(get_server_sent_body(refnum_), "two words");
 
-  message_hooks.clear();
-  message_shown.clear();
+  hooks.clear();
+  shown.clear();
   msg("NOTICE", "nick,#a quiet");
   EXPECT_EQ(sent(), (Lines{"NOTICE nick :quiet", "NOTICE #a :quiet"}));
-  EXPECT_EQ(message_hooks, (Lines{"SEND_NOTICE nick quiet", "SEND_NOTICE #a quiet"}));
-  EXPECT_EQ(message_shown, (Lines{"-nick-> quiet", "-#a-> quiet"}));
+  EXPECT_EQ(hooks, (Lines{"SEND_NOTICE nick quiet", "SEND_NOTICE #a quiet"}));
+  EXPECT_EQ(shown, (Lines{"-nick-> quiet", "-#a-> quiet"}));
 }
 
 TEST_F(MessageRouterTest, WhileHandlingAPrivmsgEverythingIsANotice) {
@@ -61,36 +58,36 @@ TEST_F(MessageRouterTest, WhileHandlingAPrivmsgEverythingIsANotice) {
   set_server_doing_privmsg(refnum_, 0);
 
   set_server_doing_notice(refnum_, 1);
-  message_shown.clear();
+  shown.clear();
   send_text(refnum_, "nick", "reply", nullptr, 1, 0);
   EXPECT_EQ(sent(), Lines{});
-  EXPECT_EQ(message_shown, Lines{"*** You cannot send a message from within ON NOTICE"});
+  EXPECT_EQ(shown, Lines{"*** You cannot send a message from within ON NOTICE"});
   set_server_doing_notice(refnum_, 0);
 }
 
 TEST_F(MessageRouterTest, SuppressedHookHidesOnlyTheEcho) {
   flush_on_hooks();
-  watch(kSendPublic, "SEND_PUBLIC", true);
+  watch(kHookSendPublic, "SEND_PUBLIC", true);
   msg("MSG", "#a hidden");
   EXPECT_EQ(sent(), Lines{"PRIVMSG #a :hidden"});
-  EXPECT_EQ(message_shown, Lines{});
+  EXPECT_EQ(shown, Lines{});
   // With the window display off (a leading '^'), neither hooks nor echo.
-  message_hooks.clear();
+  hooks.clear();
   set_window_display(0);
   msg("MSG", "#a silent");
   set_window_display(1);
   EXPECT_EQ(sent(), Lines{"PRIVMSG #a :silent"});
-  EXPECT_EQ(message_hooks, Lines{});
+  EXPECT_EQ(hooks, Lines{});
 }
 
 TEST_F(MessageRouterTest, HookThatSendsAgainSendsWithoutHooks) {
   hook_outside.run_command = [](const char *, const char *body, const char *args, ArgListT *) {
-    message_hooks.push_back(std::string(body) + " " + args);
+    hooks.push_back(std::string(body) + " " + args);
     send_text(from_server, "echoer", "again", nullptr, 1, 0);
   };
   msg("MSG", "nick first");
   EXPECT_EQ(sent(), (Lines{"PRIVMSG echoer :again", "PRIVMSG nick :first"}));
-  EXPECT_EQ(message_hooks, Lines{"SEND_MSG nick first"});
+  EXPECT_EQ(hooks, Lines{"SEND_MSG nick first"});
 }
 
 struct TargetCase {
@@ -111,10 +108,10 @@ TEST_F(MessageRouterTest, SpecialTargets) {
       {"/echo", {}, {"RAW LINE here"}},
   };
   for (const TargetCase &c : cases) {
-    message_shown.clear();
+    shown.clear();
     send_text(refnum_, c.target, "RAW LINE here", nullptr, 1, 0);
     EXPECT_EQ(sent(), c.sent) << c.target;
-    EXPECT_EQ(message_shown, c.shown) << c.target;
+    EXPECT_EQ(shown, c.shown) << c.target;
   }
 }
 
@@ -122,9 +119,9 @@ TEST_F(MessageRouterTest, ShorthandTargetsNeedHistory) {
   msg("MSG", ", hello");
   msg("MSG", ". hello");
   msg("MSG", "");
-  EXPECT_EQ(message_shown, (Lines{"*** You have not received a message from anyone yet.",
-                                  "*** You have not sent a message to anyone yet.",
-                                  "*** Usage: /MSG <[=]nickname|channel|*> <text>"}));
+  EXPECT_EQ(shown, (Lines{"*** You have not received a message from anyone yet.",
+                          "*** You have not sent a message to anyone yet.",
+                          "*** Usage: /MSG <[=]nickname|channel|*> <text>"}));
   EXPECT_EQ(sent(), Lines{});
   set_server_recv_nick(refnum_, "sender");
   msg("MSG", ", back to you");
@@ -149,7 +146,7 @@ TEST_F(MessageRouterTest, RedirectHoldsTheTargetUntilItsMarker) {
   EXPECT_EQ(sent(), (Lines{"PRIVMSG other :hi", "***nick"}));
   EXPECT_STREQ(get_server_redirect(refnum_), "nick");
 
-  message_shown.clear();
+  shown.clear();
   const char *refused[] = {"", "ME x", "* x", "=peer x"};
   for (const char *words : refused) {
     args = words;
@@ -158,48 +155,27 @@ TEST_F(MessageRouterTest, RedirectHoldsTheTargetUntilItsMarker) {
   from_server = -2;
   args = "nick x";
   redirect("REDIRECT", args.data(), nullptr);
-  EXPECT_EQ(message_shown,
-            (Lines{"*** Usage: /REDIRECT "
-                   "<nick|channel|=dcc|%process|/command|@filedescriptor|\"|0> <cmd>",
-                   "*** You may not redirect output to yourself",
-                   "*** Must be on a channel to redirect to '*'",
-                   "*** You don't have an active DCC CHAT to peer",
-                   "*** You may not use /REDIRECT here."}));
+  EXPECT_EQ(shown, (Lines{"*** Usage: /REDIRECT "
+                          "<nick|channel|=dcc|%process|/command|@filedescriptor|\"|0> <cmd>",
+                          "*** You may not redirect output to yourself",
+                          "*** Must be on a channel to redirect to '*'",
+                          "*** You don't have an active DCC CHAT to peer",
+                          "*** You may not use /REDIRECT here."}));
   EXPECT_EQ(sent(), Lines{});
 }
 
 // Both directions through ngircd, with a raw second client.
-class MessageRouterPeerTest : public testing::Test {
+class MessageRouterPeerTest : public ServerFixture {
  protected:
   void SetUp() override {
-    irc_peer_init_engine();
-    init_levels();
-    init_variables_stage1();
-    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
-    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
-    strcpy(nickname, "zelktest");
-    strcpy(hostname, "zelkhost");
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = [](const char *line) { message_shown.push_back(line); };
-    message_shown.clear();
-    from_server = primary_server = -2;
+    ServerFixture::SetUp();
+    set_test_identity();
   }
-  void TearDown() override {
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1)
-        s->des = new_close_with_option(s->des, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
-  }
-  static bool shown(const std::string &line) {
-    for (const std::string &s : message_shown)
+  static bool shown_exactly(const std::string &line) {
+    for (const std::string &s : shown)
       if (s == line) return true;
     return false;
   }
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 TEST_F(MessageRouterPeerTest, MessagesAndNoticesBothWays) {
@@ -207,9 +183,7 @@ TEST_F(MessageRouterPeerTest, MessagesAndNoticesBothWays) {
   ASSERT_TRUE(peer.start()) << peer.error();
   RawClient buddy;
   ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
-  int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
-  grab_server_address(refnum);
-  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
+  int refnum = connect_test_server(peer.port());
   ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);
 
   from_server = refnum;
@@ -219,13 +193,13 @@ TEST_F(MessageRouterPeerTest, MessagesAndNoticesBothWays) {
   ASSERT_TRUE(buddy.wait_for("PRIVMSG buddy", 5, &line));
   EXPECT_EQ(line.substr(0, 10), ":zelktest!");
   EXPECT_NE(line.find(" PRIVMSG buddy :hello there"), std::string::npos) << line;
-  EXPECT_TRUE(shown("*buddy*> hello there"));
+  EXPECT_TRUE(shown_exactly("*buddy*> hello there"));
 
   ASSERT_TRUE(buddy.send_line("PRIVMSG zelktest :hi back"));
   ASSERT_TRUE(buddy.send_line("NOTICE zelktest :just so you know"));
-  irc_peer_pump([] { return shown("-buddy- just so you know"); }, 5);
-  EXPECT_TRUE(shown("*buddy* hi back"));
-  EXPECT_TRUE(shown("-buddy- just so you know"));
+  irc_peer_pump([] { return shown_exactly("-buddy- just so you know"); }, 5);
+  EXPECT_TRUE(shown_exactly("*buddy* hi back"));
+  EXPECT_TRUE(shown_exactly("-buddy- just so you know"));
 
   // The server's "unknown command" answer to the marker ends a hard wait.
   server_hard_wait(refnum);

@@ -106,4 +106,13 @@ TEST(Numbers, CheckVal) {
   for (const Case &c : cases) EXPECT_EQ(check_val(c.text), c.truth) << (c.text ? c.text : "null");
 }
 
+TEST(Numbers, Hex256) {
+  char buf[8] = "xxxxxxx";
+  char *out = buf;
+  EXPECT_EQ(hex256(0x0a, &out), 2);
+  EXPECT_EQ(hex256(0xff, &out), 2);
+  EXPECT_EQ(out, buf + 4);
+  EXPECT_STREQ(buf, "0AFF");
+}
+
 }  // namespace

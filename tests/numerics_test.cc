@@ -3,12 +3,8 @@
 #include "numerics.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,48 +15,20 @@
 #include "output.h"
 #include "parse.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "server_session.h"
-#include "test_socket.h"
 #include "timeutil.h"
 #include "vars.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-constexpr int kSilentNoise = 1;  // the "^" noise level: the hook suppresses the default
-
-class NumericsTest : public testing::Test {
+class NumericsTest : public ServerFixture {
  protected:
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    init_variables_stage1();
+    ServerFixture::SetUp();
     set_var_value(BANNER_VAR, "***", 0);
-    initialize_hook_functions();
-    flush_on_hooks();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
-    shown.clear();
-    from_server = primary_server = -2;
-    refnum_ = str_to_newserv("irc.num.test");
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    get_server(refnum_)->des = pair_[0];
-    accept_server_nickname(refnum_, "me");
-  }
-  void TearDown() override {
-    flush_on_hooks();
-    for (int fd : pair_)
-      if (fd >= 0) close(fd);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum)) s->des = -1;
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
+    paired_server("irc.num.test");
+    from_server = -2;
   }
 
   // What the line from our server shows.
@@ -70,13 +38,6 @@ class NumericsTest : public testing::Test {
     parse_server(line.c_str(), line.size() + 1);
     return shown;
   }
-
-  // What was written to the server so far.
-  std::string wire() { return read_available(pair_[1]); }
-
-  int refnum_ = -2;
-  int pair_[2] = {-1, -1};
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 using Lines = std::vector<std::string>;

@@ -3,9 +3,6 @@
 #include "outbound.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,56 +11,20 @@
 #include "irc.h"
 #include "output.h"
 #include "server.h"
-#include "test_socket.h"
+#include "server_fixture.h"
 #include "vars.h"
 #include "xdebug.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-bool shown_containing(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A server whose descriptor is one end of a socket pair; the test reads the other end.
-class OutboundTest : public testing::Test {
+class OutboundTest : public ServerFixture {
  protected:
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    init_variables_stage1();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
-    shown.clear();
-    from_server = primary_server = -2;
-    refnum_ = str_to_newserv("irc.out.test");
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    get_server(refnum_)->des = pair_[0];
+    ServerFixture::SetUp();
+    paired_server("irc.out.test");
+    from_server = -2;
   }
-  void TearDown() override {
-    for (int fd : pair_)
-      if (fd >= 0) close(fd);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum)) s->des = -1;
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    x_debug = 0;
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
-  }
-
-  // Everything written so far.
-  std::string wire() { return read_available(pair_[1]); }
-
-  int refnum_ = -2;
-  int pair_[2] = {-1, -1};
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 TEST_F(OutboundTest, LongLinesAreCutTo510BytesOnACharacterBoundary) {

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kHookYell = 1106;
-
 struct YellCall {
   std::string text;
   int level;        // the innermost context's level while the hook ran

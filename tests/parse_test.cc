@@ -11,6 +11,7 @@
 
 #include "alloc.h"
 #include "compare.h"
+#include "hook.h"
 #include "isupport.h"
 #include "output.h"
 #include "recode.h"
@@ -18,9 +19,6 @@
 #include "vars.h"
 
 namespace {
-
-constexpr int kOddHook = 1053;
-constexpr int kRawIrcHook = 1063;
 
 std::map<int, std::vector<std::string>> hooks_run;  // event -> argument texts
 std::map<int, int> hook_answers;                    // event -> what do_hook answers (else -1)
@@ -96,7 +94,7 @@ class ParseTest : public testing::Test {
   // The one dispatch (a handler's record, or "odd: " and the ODD_SERVER_STUFF text).
   std::string outcome() {
     std::vector<std::string> all = dispatched;
-    for (const std::string &odd : hooks_run[kOddHook]) all.push_back("odd: " + odd);
+    for (const std::string &odd : hooks_run[kHookOddServerStuff]) all.push_back("odd: " + odd);
     if (all.size() != 1) return "(" + std::to_string(all.size()) + " dispatches)";
     return all[0];
   }
@@ -180,8 +178,8 @@ TEST_F(ParseTest, SplitsAndDispatchesLines) {
     hooks_run.clear();
     dispatched.clear();
     parse(c.line);
-    ASSERT_EQ(hooks_run[kRawIrcHook].size(), 1u);
-    EXPECT_EQ(hooks_run[kRawIrcHook][0], c.raw);
+    ASSERT_EQ(hooks_run[kHookRawIrc].size(), 1u);
+    EXPECT_EQ(hooks_run[kHookRawIrc][0], c.raw);
     EXPECT_EQ(outcome(), c.outcome);
   }
 }
@@ -194,17 +192,17 @@ TEST_F(ParseTest, EmptyLineIsIgnored) {
 }
 
 TEST_F(ParseTest, SuppressingRawHookStopsTheLine) {
-  hook_answers[kRawIrcHook] = 0;
+  hook_answers[kHookRawIrc] = 0;
   parse("@bad :-x ADMIN");
   EXPECT_TRUE(dispatched.empty());
-  EXPECT_TRUE(hooks_run[kOddHook].empty());
+  EXPECT_TRUE(hooks_run[kHookOddServerStuff].empty());
 }
 
 TEST_F(ParseTest, OddLineIsShownUnlessSuppressed) {
   parse(":srv.example FROB a b");
   EXPECT_EQ(said, std::vector<std::string>{"Odd server stuff: \"FROB a b\" (srv.example)"});
   said.clear();
-  hook_answers[kOddHook] = 0;
+  hook_answers[kHookOddServerStuff] = 0;
   parse(":srv.example FROB a b");
   EXPECT_TRUE(said.empty());
 }

@@ -3,47 +3,37 @@
 // operator notices with KILL announcements, and the ignore rules.
 #include "privmsg.h"
 
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "alloc.h"
 #include "channels.h"
+#include "hook.h"
 #include "ignore.h"
 #include "isupport.h"
-#include "message_test_server.h"
 #include "parse.h"
+#include "server_fixture.h"
 
 namespace {
 
-constexpr int kGeneralNotice = kFirstNamedHook + 28;
-constexpr int kGeneralPrivmsg = kFirstNamedHook + 29;
-constexpr int kKill = kFirstNamedHook + 38;
-constexpr int kMsg = kFirstNamedHook + 43;
-constexpr int kMsgGroup = kFirstNamedHook + 44;
-constexpr int kNotice = kFirstNamedHook + 49;
-constexpr int kOperNotice = kFirstNamedHook + 55;
-constexpr int kPublicMsg = kFirstNamedHook + 60;
-constexpr int kPublicOther = kFirstNamedHook + 62;
-constexpr int kServerNotice = kFirstNamedHook + 77;
-
 using Lines = std::vector<std::string>;
 
-class PrivmsgTest : public MessageTestServer {
+class PrivmsgTest : public ServerFixture {
  protected:
   void SetUp() override {
-    MessageTestServer::SetUp();
-    watch(kGeneralPrivmsg, "GENERAL_PRIVMSG");
-    watch(kMsg, "MSG");
-    watch(kMsgGroup, "MSG_GROUP");
-    watch(kPublicMsg, "PUBLIC_MSG");
-    watch(kPublicOther, "PUBLIC_OTHER");
-    watch(kGeneralNotice, "GENERAL_NOTICE");
-    watch(kNotice, "NOTICE");
-    watch(kServerNotice, "SERVER_NOTICE");
-    watch(kOperNotice, "OPER_NOTICE");
-    watch(kKill, "KILL");
+    ServerFixture::SetUp();
+    paired_server("irc.message.test:6667");
+    watch(kHookGeneralPrivmsg, "GENERAL_PRIVMSG");
+    watch(kHookMsg, "MSG");
+    watch(kHookMsgGroup, "MSG_GROUP");
+    watch(kHookPublicMsg, "PUBLIC_MSG");
+    watch(kHookPublicOther, "PUBLIC_OTHER");
+    watch(kHookGeneralNotice, "GENERAL_NOTICE");
+    watch(kHookNotice, "NOTICE");
+    watch(kHookServerNotice, "SERVER_NOTICE");
+    watch(kHookOperNotice, "OPER_NOTICE");
+    watch(kHookKill, "KILL");
   }
   void TearDown() override {
     char verb[] = "REFNUMS";
@@ -52,13 +42,13 @@ class PrivmsgTest : public MessageTestServer {
     for (std::string refnum; words >> refnum;) remove_ignore(refnum.c_str());
     new_free(&refnums);
     remove_channel(nullptr, -1);
-    MessageTestServer::TearDown();
+    ServerFixture::TearDown();
   }
 
   // Parses the line as received from the test server and clears what it showed before.
   void receive(const std::string &line) {
-    message_shown.clear();
-    message_hooks.clear();
+    shown.clear();
+    hooks.clear();
     from_server = refnum_;
     parse_server(line.c_str(), line.size());
     from_server = refnum_;
@@ -111,9 +101,7 @@ TEST_F(PrivmsgTest, ShowsEachKindWithItsHooksInOrder) {
   };
   for (const MessageCase &c : cases) {
     receive(c.line);
-    Lines hooks;
-    for (const std::string &hook : message_hooks) hooks.push_back(hook);
-    EXPECT_EQ(message_shown, c.shown) << c.line;
+    EXPECT_EQ(shown, c.shown) << c.line;
     EXPECT_EQ(hooks, c.hooks) << c.line;
   }
 }
@@ -122,54 +110,54 @@ TEST_F(PrivmsgTest, ChannelMessagesArePublic) {
   add_channel("#zelk", refnum_);
   add_to_channel("#zelk", "buddy", refnum_, 0, 0, 0, 0);
   receive(":buddy!b@h PRIVMSG #zelk :hi all");
-  EXPECT_EQ(message_shown, Lines{"<buddy:#zelk> hi all"});
+  EXPECT_EQ(shown, Lines{"<buddy:#zelk> hi all"});
   EXPECT_STREQ(get_server_public_nick(refnum_), "buddy");
   // Someone outside a channel without +n.
   receive(":stranger!s@h PRIVMSG #zelk :knock");
-  EXPECT_EQ(message_shown, Lines{"(stranger/#zelk) knock"});
-  EXPECT_EQ(message_hooks.back(), "PUBLIC_MSG stranger #zelk knock");
+  EXPECT_EQ(shown, Lines{"(stranger/#zelk) knock"});
+  EXPECT_EQ(hooks.back(), "PUBLIC_MSG stranger #zelk knock");
   // To the channel's operators only: still public in it, shown with the target as received.
   set_server_005(refnum_, "STATUSMSG", "@+");
   receive(":buddy!b@h PRIVMSG @#zelk :ops only");
-  EXPECT_EQ(message_shown, Lines{"<buddy:@#zelk> ops only"});
-  EXPECT_EQ(message_hooks.back(), "PUBLIC_OTHER buddy @#zelk ops only");
+  EXPECT_EQ(shown, Lines{"<buddy:@#zelk> ops only"});
+  EXPECT_EQ(hooks.back(), "PUBLIC_OTHER buddy @#zelk ops only");
 }
 
 TEST_F(PrivmsgTest, SuppressingHooksStopTheRest) {
   flush_on_hooks();
-  watch(kGeneralPrivmsg, "GENERAL_PRIVMSG", true);
-  watch(kMsg, "MSG");
+  watch(kHookGeneralPrivmsg, "GENERAL_PRIVMSG", true);
+  watch(kHookMsg, "MSG");
   receive(":buddy!b@h PRIVMSG me :quiet");
-  EXPECT_EQ(message_shown, Lines{});
-  EXPECT_EQ(message_hooks, Lines{"GENERAL_PRIVMSG buddy me quiet"});
+  EXPECT_EQ(shown, Lines{});
+  EXPECT_EQ(hooks, Lines{"GENERAL_PRIVMSG buddy me quiet"});
   EXPECT_STREQ(get_server_recv_nick(refnum_), "buddy");
 
   // A suppressing KILL hook ends the notice before anything else.
-  watch(kKill, "KILL", true);
-  watch(kOperNotice, "OPER_NOTICE");
+  watch(kHookKill, "KILL", true);
+  watch(kHookOperNotice, "OPER_NOTICE");
   receive(":irc.message.test NOTICE me :*** Notice -- Received KILL message for v From k x");
-  EXPECT_EQ(message_shown, Lines{});
-  EXPECT_EQ(message_hooks, Lines{"KILL irc.message.test v k * x"});
+  EXPECT_EQ(shown, Lines{});
+  EXPECT_EQ(hooks, Lines{"KILL irc.message.test v k * x"});
 }
 
 TEST_F(PrivmsgTest, IllFormedKillIsReportedAndShown) {
   receive(":irc.message.test NOTICE me :*** Notice -- Received KILL message for victim Bogus");
-  ASSERT_EQ(message_shown.size(), 2u);
-  EXPECT_EQ(message_shown[0], "Attempted to parse an ill-formed KILL request [victim Bogus]");
-  EXPECT_EQ(message_shown[1], "*** Notice -- Received KILL message for victim Bogus");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "Attempted to parse an ill-formed KILL request [victim Bogus]");
+  EXPECT_EQ(shown[1], "*** Notice -- Received KILL message for victim Bogus");
 }
 
 TEST_F(PrivmsgTest, IgnoredSenderIsDroppedBeforeAnyHook) {
   std::string rule = "buddy MSGS";
   ignore("IGNORE", rule.data(), nullptr);
   receive(":buddy!b@h PRIVMSG me :you cannot see me");
-  EXPECT_EQ(message_shown, Lines{});
-  EXPECT_EQ(message_hooks, Lines{});
+  EXPECT_EQ(shown, Lines{});
+  EXPECT_EQ(hooks, Lines{});
   // Only the levels ignored: a notice still comes through, and other senders' messages.
   receive(":buddy!b@h NOTICE me :but this");
-  EXPECT_EQ(message_shown, Lines{"-buddy- but this"});
+  EXPECT_EQ(shown, Lines{"-buddy- but this"});
   receive(":other!o@h PRIVMSG me :hi");
-  EXPECT_EQ(message_shown, Lines{"*other* hi"});
+  EXPECT_EQ(shown, Lines{"*other* hi"});
 }
 
 TEST_F(PrivmsgTest, DoingFlagsHoldOnlyWhileHandling) {

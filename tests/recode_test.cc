@@ -11,34 +11,19 @@
 #include "alloc.h"
 #include "output.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "vars.h"
 #include "xdebug.h"
 
 namespace {
 
-std::vector<std::string> shown;
-
-bool shown_line(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
-class RecodeTest : public testing::Test {
+class RecodeTest : public ServerFixture {
  protected:
   void SetUp() override {
-    init_variables_stage1();
+    ServerFixture::SetUp();
     init_recodings();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = [](const char *text) { shown.emplace_back(text); };
     alpha_ = str_to_newserv("irc.alpha.test:6667");
     beta_ = str_to_newserv("irc.beta.test:6667");
-    shown.clear();
-  }
-  void TearDown() override {
-    destroy_server_list();
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
   }
 
   static void run(const char *line) {
@@ -65,7 +50,6 @@ class RecodeTest : public testing::Test {
     return text;
   }
 
-  void (*saved_screen_)(const char *) = nullptr;
   int alpha_ = -2;
   int beta_ = -2;
 };
@@ -111,7 +95,7 @@ TEST_F(RecodeTest, OutboundInvalidInputIsMarkedAndWarned) {
                      "a\xff"
                      "b"),
             "a?b");
-  EXPECT_TRUE(shown_line("WARNING - recoding outbound message, but it is not UTF8."));
+  EXPECT_TRUE(shown_containing("WARNING - recoding outbound message, but it is not UTF8."));
   // The shift state is closed at the end, so the text after it reads as ASCII again.
   run("#jp ISO-2022-JP");
   EXPECT_EQ(outbound("#jp", alpha_, "\xe3\x81\x93"), "\x1b$B$3\x1b(B");
@@ -171,7 +155,8 @@ TEST_F(RecodeTest, EncodingMessages) {
   for (const Case &c : cases) {
     shown.clear();
     run(c.args);
-    for (const char *line : c.expected) EXPECT_TRUE(shown_line(line)) << c.args << ": " << line;
+    for (const char *line : c.expected)
+      EXPECT_TRUE(shown_containing(line)) << c.args << ": " << line;
   }
   EXPECT_STREQ(find_recoding("SCRIPTS", nullptr, nullptr), "UTF-8");
   EXPECT_EQ(find_recoding("#x", nullptr, nullptr), nullptr);
@@ -184,7 +169,7 @@ TEST_F(RecodeTest, TableHoldsAtMost125UserRules) {
   }
   shown.clear();
   run("#onemore ISO-8859-1");
-  EXPECT_TRUE(shown_line("Sorry, no more room for recoding rules!"));
+  EXPECT_TRUE(shown_containing("Sorry, no more room for recoding rules!"));
   EXPECT_EQ(ctl("CREATE #onemore ISO-8859-1"), "");
 }
 

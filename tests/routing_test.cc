@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int kHookWindow = 1098;
-constexpr int kHookWindowNotified = 1104;
-
 struct HookCall {
   int which;
   std::string text;

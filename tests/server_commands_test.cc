@@ -3,11 +3,9 @@
 #include "server_commands.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,44 +20,16 @@
 #include "newio.h"
 #include "output.h"
 #include "server.h"
-#include "test_socket.h"
+#include "server_fixture.h"
 #include "vars.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-bool shown_containing(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
-class ServerCommandsTest : public testing::Test {
+class ServerCommandsTest : public ServerFixture {
  protected:
-  void SetUp() override {
-    irc_peer_init_engine();
-    init_variables_stage1();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
-    shown.clear();
-    from_server = primary_server = -2;
-    connected_to_server = 0;
-  }
   void TearDown() override {
+    ServerFixture::TearDown();
     for (int fd : peers_) close(fd);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1)
-        s->des = new_close_with_option(s->des, 0);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
-    connected_to_server = 0;
-    output_outside.screen = saved_screen_;
   }
 
   // Runs the command with a writable copy of its arguments.
@@ -82,7 +52,6 @@ class ServerCommandsTest : public testing::Test {
   }
 
   std::vector<int> peers_;
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 std::string read_all(int fd) {

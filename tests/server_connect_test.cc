@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,61 +17,17 @@
 #include "newio.h"
 #include "output.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "vars.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-bool shown_containing(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
-std::string all_shown() {
-  std::string text;
-  for (const std::string &line : shown) text += line + "\n";
-  return text;
-}
-
-class ServerConnectTest : public testing::Test {
+class ServerConnectTest : public ServerFixture {
  protected:
   void SetUp() override {
-    irc_peer_init_engine();
-    init_variables_stage1();
-    set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
-    set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
-    strcpy(nickname, "zelktest");
-    strcpy(hostname, "zelkhost");
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
-    shown.clear();
-    from_server = primary_server = -2;
+    ServerFixture::SetUp();
+    set_test_identity();
   }
-  void TearDown() override {
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1)
-        s->des = new_close_with_option(s->des, 0);
-    dead = 1;  // lets the last server go too
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
-  }
-
-  // A new server for 127.0.0.1 on the port, looked up and pumped until `state` or a time-out.
-  int connect_until(const std::string &desc, int state, double seconds = 10) {
-    int refnum = str_to_newserv(desc.c_str());
-    grab_server_address(refnum);
-    irc_peer_pump([&] { return get_server_state(refnum) == state; }, seconds);
-    return refnum;
-  }
-
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 std::string desc_for(int port, const std::string &rest = "") {
@@ -87,7 +42,7 @@ TEST_F(ServerConnectTest, RegistersWithNgircdAndQuitsWithTheReason) {
   ASSERT_TRUE(watcher.send_line("JOIN #zelk"));
   ASSERT_TRUE(watcher.wait_for("JOIN", 5));
 
-  int refnum = connect_until(desc_for(peer.port()), SERVER_ACTIVE);
+  int refnum = connect_test_server(desc_for(peer.port()), SERVER_ACTIVE);
   ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
   EXPECT_TRUE(shown_containing("Performing DNS lookup for [127.0.0.1] (server 0)"));
   EXPECT_TRUE(shown_containing("DNS lookup for server 0 [127.0.0.1] returned (1) addresses"));
@@ -122,7 +77,7 @@ TEST_F(ServerConnectTest, TheCommandLineChannelIsJoinedOnce) {
   ASSERT_TRUE(watcher.wait_for("JOIN", 5));
 
   malloc_strcpy(&default_channel, "#zelk");
-  int refnum = connect_until(desc_for(peer.port()), SERVER_ACTIVE);
+  int refnum = connect_test_server(desc_for(peer.port()), SERVER_ACTIVE);
   ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
   EXPECT_TRUE(watcher.wait_for("zelktest!", 5));
   EXPECT_EQ(default_channel, nullptr);  // forgotten: a reconnection does not join it again
@@ -169,7 +124,7 @@ TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
     shown.clear();
     set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, c.accept_invalid, 0);
     std::string desc = "localhost:" + std::to_string(peer.tls_port()) + "::::IRC-SSL";
-    int refnum = connect_until(desc, c.state);
+    int refnum = connect_test_server(desc, c.state);
     EXPECT_EQ(get_server_state(refnum), c.state) << all_shown();
     EXPECT_TRUE(shown_containing(c.said)) << all_shown();
     if (is_server_open(refnum)) close_server(refnum, nullptr);
@@ -181,7 +136,7 @@ TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
 
 TEST_F(ServerConnectTest, RefusedConnectEndsClosed) {
   int port = irc_peer_free_port();
-  int refnum = connect_until(desc_for(port), SERVER_CLOSED);
+  int refnum = connect_test_server(desc_for(port), SERVER_CLOSED);
   EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED);
   EXPECT_TRUE(shown_containing("Could not connect to server [0] address [1] because of error: " +
                                std::string(strerror(ECONNREFUSED))))
@@ -194,7 +149,7 @@ TEST_F(ServerConnectTest, ServerClosingMidRegistration) {
   ASSERT_TRUE(fake.start({{FakeStep::kSend, ":fake.test NOTICE * :*** Looking up your host\r\n"},
                           {FakeStep::kExpect, "NICK zelktest"},
                           {FakeStep::kClose, ""}}));
-  int refnum = connect_until(desc_for(fake.port(), ":pass\\:word\\\\"), SERVER_CLOSED);
+  int refnum = connect_test_server(desc_for(fake.port(), ":pass\\:word\\\\"), SERVER_CLOSED);
   EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED) << all_shown();
   EXPECT_TRUE(shown_containing("Connection closed from 127.0.0.1")) << all_shown();
   EXPECT_FALSE(shown_containing("Trying"));

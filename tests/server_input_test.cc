@@ -3,7 +3,6 @@
 #include "server_input.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -18,20 +17,17 @@
 #include "output.h"
 #include "parse.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "vars.h"
 #include "xdebug.h"
 
 namespace {
 
-constexpr int kRawIrcHook = kFirstNamedHook + 63;       // RAW_IRC
-constexpr int kRawIrcBytesHook = kFirstNamedHook + 64;  // RAW_IRC_BYTES
-constexpr int kSilent = 1;                              // the "^" noise level
+constexpr int kSilent = 1;  // the "^" noise level
 
 std::vector<std::string> parsed;  // what the parser was offered, as its RAW_IRC text
-std::vector<std::string> shown;
-
 int record_raw_irc(int which, const char *format, ...) {
-  if (which != kRawIrcHook) return -1;
+  if (which != kHookRawIrc) return -1;
   char text[8200];
   va_list args;
   va_start(args, format);
@@ -41,51 +37,27 @@ int record_raw_irc(int which, const char *format, ...) {
   return 0;  // handled: the parser goes no further
 }
 
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-class ServerInputTest : public testing::Test {
+class ServerInputTest : public ServerFixture {
  protected:
   void SetUp() override {
-    irc_peer_init_engine();
-    init_variables_stage1();
+    ServerFixture::SetUp();
     saved_hook_ = parse_outside.hook;
     parse_outside.hook = record_raw_irc;
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
     parsed.clear();
-    shown.clear();
-    refnum_ = str_to_newserv("irc.in.test");
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    get_server(refnum_)->des = new_open(pair_[0], do_server, kIoRecv, 0, refnum_);
+    paired_server("irc.in.test", true);
     set_server_state(refnum_, SERVER_ACTIVE);
+    from_server = -2;
   }
   void TearDown() override {
-    if (Server *s = get_server(refnum_); s && s->des != -1)
-      s->des = new_close_with_option(s->des, 0);
-    if (pair_[1] >= 0) close(pair_[1]);
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    flush_on_hooks();
-    x_debug = 0;
-    from_server = primary_server = -2;
+    ServerFixture::TearDown();
     parse_outside.hook = saved_hook_;
-    output_outside.screen = saved_screen_;
   }
 
-  void peer_sends(const std::string &bytes) {
-    ASSERT_EQ(write(pair_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
   void pump_for(size_t lines) {
     irc_peer_pump([&] { return parsed.size() >= lines; }, 2);
   }
 
-  int refnum_ = -2;
-  int pair_[2] = {-1, -1};
   int (*saved_hook_)(int, const char *, ...) = nullptr;
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 TEST_F(ServerInputTest, LineEndsAreRemoved) {
@@ -111,7 +83,7 @@ TEST_F(ServerInputTest, PartialLineWaitsForItsEnd) {
 }
 
 TEST_F(ServerInputTest, RawBytesHookCanKeepALineFromTheParser) {
-  add_hook(kRawIrcBytesHook, "*secret*", nullptr, "", kSilent, 0, 0, 0);
+  add_hook(kHookRawIrcBytes, "*secret*", nullptr, "", kSilent, 0, 0, 0);
   peer_sends("PRIVMSG x :secret\r\nPRIVMSG x :public\r\n");
   pump_for(1);
   irc_peer_pump([] { return false; }, 0.1);

@@ -3,12 +3,8 @@
 #include "server_msg_commands.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,72 +16,27 @@
 #include "output.h"
 #include "server.h"
 #include "server_connect.h"
+#include "server_fixture.h"
 #include "server_session.h"
 #include "symbol_table.h"
-#include "test_socket.h"
 #include "vars.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-bool shown_containing(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
-class ServerMsgCommandsTest : public testing::Test {
+class ServerMsgCommandsTest : public ServerFixture {
  protected:
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    init_variables_stage1();
+    ServerFixture::SetUp();
     set_var_value(BANNER_VAR, "***", 0);
     init_commands();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
-    shown.clear();
-    from_server = primary_server = -2;
-  }
-  void TearDown() override {
-    for (int fd : pair_)
-      if (fd >= 0) close(fd);
-    for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum); s && s->des != -1) {
-        if (s->des == pair_[0])
-          s->des = -1;
-        else
-          s->des = new_close_with_option(s->des, 0);
-      }
-    dead = 1;
-    destroy_server_list();
-    dead = 0;
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
   }
 
   // A registered server "irc.cmd.test" whose lines the test reads from the other end of a pair.
   void make_paired_server() {
-    refnum_ = str_to_newserv("irc.cmd.test");
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    get_server(refnum_)->des = pair_[0];
+    paired_server("irc.cmd.test");
     set_server_state(refnum_, SERVER_ACTIVE);
-    accept_server_nickname(refnum_, "me");
-  }
-
-  // The lines written to the paired server so far, without CR LF.
-  Lines wire() {
-    std::string bytes = read_available(pair_[1]);
-    Lines lines;
-    size_t start = 0;
-    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(bytes.substr(start, end - start));
-    return lines;
   }
 
   // Runs the command as the command table has it, with from_server on the test's server.
@@ -97,10 +48,6 @@ class ServerMsgCommandsTest : public testing::Test {
     from_server = refnum_;
     handler(name, copy.data(), nullptr);
   }
-
-  int refnum_ = -2;
-  int pair_[2] = {-1, -1};
-  void (*saved_screen_)(const char *) = nullptr;
 };
 
 TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
@@ -112,6 +59,14 @@ TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
     Lines said;
   } cases[] = {
       {"JOIN", "#a,#b key", {"JOIN #a,#b key"}, {}},
+      {"JOIN", "#a,0,&b", {"JOIN 0", "JOIN #a,&b"}, {}},
+      {"JOIN", "0", {"JOIN 0"}, {}},
+      {"JOIN",
+       "nochan,#ok,-i",
+       {"JOIN #ok"},
+       {"*** CHANNEL: nochan is not a valid channel name",
+        "*** You have not been invited to a channel!"}},
+      {"JOIN", "bad", {}, {"*** CHANNEL: bad is not a valid channel name"}},
       {"INVITE", "bob #a #b", {"INVITE bob #a", "INVITE bob #b"}, {}},
       {"INVITE", "#a bob carol", {"INVITE bob #a", "INVITE carol #a"}, {}},
       {"INVITE",
@@ -164,7 +119,7 @@ TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
   for (const Case &c : cases) {
     shown.clear();
     run(c.command, c.args);
-    EXPECT_EQ(wire(), c.sent) << c.command << " " << c.args;
+    EXPECT_EQ(sent(), c.sent) << c.command << " " << c.args;
     EXPECT_EQ(shown, c.said) << c.command << " " << c.args;
   }
 }
@@ -172,7 +127,7 @@ TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
 TEST_F(ServerMsgCommandsTest, ListPatternIsMatchedHereAndAwayIsRecorded) {
   make_paired_server();
   run("LIST", "-MIN 2 #ab*");
-  EXPECT_EQ(wire(), Lines{"LIST "});
+  EXPECT_EQ(sent(), Lines{"LIST "});
   EXPECT_STREQ(get_server_funny_match(refnum_), "#ab*");
   EXPECT_EQ(get_server_funny_min(refnum_), 2);
 
@@ -195,20 +150,29 @@ TEST_F(ServerMsgCommandsTest, PretendHandsTheLineToTheParser) {
   get_server(refnum_)->des = pair_[0];
 }
 
+// -i stands for the last invite channel; a server that is not registered joins nothing.
+TEST_F(ServerMsgCommandsTest, JoinTheInviteChannel) {
+  make_paired_server();
+  set_server_invite_channel(refnum_, "#invited");
+  run("JOIN", "-i key");
+  run("JOIN", "#a,-INVITE");
+  EXPECT_EQ(sent(), (Lines{"JOIN #invited key", "JOIN #a,#invited"}));
+
+  set_server_state(refnum_, SERVER_REGISTERING);
+  shown.clear();
+  run("JOIN", "#a");
+  EXPECT_EQ(sent(), Lines{});
+  EXPECT_EQ(shown, Lines{"*** You are not connected to a server."});
+}
+
 TEST_F(ServerMsgCommandsTest, WhoisOfASecondClientOnNgircd) {
   NgircdPeer peer;
   ASSERT_TRUE(peer.start()) << peer.error();
   RawClient bob;
   ASSERT_TRUE(bob.connect(peer.port(), "bob"));
-  irc_peer_init_engine();
-  set_var_value(DEFAULT_USERNAME_VAR, "zelk", 0);
-  set_var_value(DEFAULT_REALNAME_VAR, "zelk tester", 0);
-  strcpy(nickname, "zelktest");
-  strcpy(hostname, "zelkhost");
+  set_test_identity();
 
-  refnum_ = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
-  grab_server_address(refnum_);
-  irc_peer_pump([&] { return get_server_state(refnum_) == SERVER_ACTIVE; }, 10);
+  refnum_ = connect_test_server(peer.port());
   ASSERT_EQ(get_server_state(refnum_), SERVER_ACTIVE);
 
   shown.clear();

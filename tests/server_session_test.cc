@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,42 +15,22 @@
 #include "output.h"
 #include "panic.h"
 #include "server.h"
+#include "server_fixture.h"
 #include "server_queues.h"
 #include "vars.h"
 
 namespace {
 
-std::vector<std::string> shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-bool shown_line(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 std::string or_null(const char *text) {
   return text ? text : "(null)";
 }
 
-class ServerSessionTest : public testing::Test {
+class ServerSessionTest : public ServerFixture {
  protected:
   void SetUp() override {
-    init_variables_stage1();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
+    ServerFixture::SetUp();
     refnum_ = str_to_newserv("irc.alpha.test:6697");
-    shown.clear();
   }
-  void TearDown() override {
-    destroy_server_list();
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
-  }
-  void (*saved_screen_)(const char *) = nullptr;
-  int refnum_ = -2;
 };
 
 using IntGetter = int (*)(int);
@@ -156,10 +135,10 @@ TEST_F(ServerSessionTest, BadRefnumAnswers) {
   EXPECT_FALSE(panic_recovery_point([] { get_server_local_addr(9); }));
   EXPECT_FALSE(panic_recovery_point([] { get_server_uh_addr(9); }));
   set_server_away_message(9, "gone");
-  EXPECT_TRUE(shown_line("You are not connected to a server."));
+  EXPECT_TRUE(shown_containing("You are not connected to a server."));
   shown.clear();
   set_server_away_status(9, 1);
-  EXPECT_TRUE(shown_line("You are not connected to a server."));
+  EXPECT_TRUE(shown_containing("You are not connected to a server."));
 }
 
 TEST_F(ServerSessionTest, MessageKindFlags) {
@@ -167,9 +146,9 @@ TEST_F(ServerSessionTest, MessageKindFlags) {
   set_server_doing_ctcp(refnum_, 1);
   EXPECT_EQ(get_server_protocol_state(refnum_), 5);
   set_server_doing_privmsg(refnum_, 2);
-  EXPECT_TRUE(shown_line("set_server_doing_privmsg server 0 value 2 is invalid"));
+  EXPECT_TRUE(shown_containing("set_server_doing_privmsg server 0 value 2 is invalid"));
   set_server_doing_notice(refnum_, -1);
-  EXPECT_TRUE(shown_line("set_server_doing_notice server 0 value -1 is invalid"));
+  EXPECT_TRUE(shown_containing("set_server_doing_notice server 0 value -1 is invalid"));
   EXPECT_EQ(get_server_doing_privmsg(refnum_), 1);
   EXPECT_EQ(get_server_doing_notice(refnum_), 0);
   set_server_doing_ctcp(refnum_, 0);
@@ -245,9 +224,9 @@ TEST_F(ServerSessionTest, Nicknames) {
 TEST_F(ServerSessionTest, RefusedNicknames) {
   change_server_nickname(refnum_, "taken");
   nickname_change_rejected(refnum_, "*");
-  EXPECT_TRUE(shown_line("Use the /NICK command to set a new nick to continue connecting."));
-  EXPECT_TRUE(
-      shown_line("If you get disconnected, you will also need to do /server +0 to reconnect."));
+  EXPECT_TRUE(shown_containing("Use the /NICK command to set a new nick to continue connecting."));
+  EXPECT_TRUE(shown_containing(
+      "If you get disconnected, you will also need to do /server +0 to reconnect."));
 
   accept_server_nickname(refnum_, "bob");
   set_server_state(refnum_, SERVER_ACTIVE);
@@ -278,50 +257,35 @@ TEST_F(ServerSessionTest, AwayState) {
 }
 
 // The lines the session functions send, read from the other end of the server's connection.
-class ServerSessionLinesTest : public ServerSessionTest {
+class ServerSessionLinesTest : public ServerFixture {
  protected:
   void SetUp() override {
-    ServerSessionTest::SetUp();
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    get_server(refnum_)->des = pair_[0];
+    ServerFixture::SetUp();
+    paired_server("irc.alpha.test:6697", false, nullptr);
+    from_server = -2;
   }
-  void TearDown() override {
-    get_server(refnum_)->des = -1;
-    close(pair_[0]);
-    close(pair_[1]);
-    ServerSessionTest::TearDown();
-  }
-  std::string sent() {
-    std::string text;
-    char buffer[1024];
-    ssize_t got;
-    while ((got = recv(pair_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
-      text.append(buffer, got);
-    return text;
-  }
-  int pair_[2] = {-1, -1};
 };
 
 TEST_F(ServerSessionLinesTest, NickAwayAndCookieLines) {
   change_server_nickname(refnum_, "alice");
-  EXPECT_EQ(sent(), "NICK alice\r\n");
+  EXPECT_EQ(wire(), "NICK alice\r\n");
   change_server_nickname(refnum_, nullptr);  // asks again for the pending one
-  EXPECT_EQ(sent(), "NICK alice\r\n");
+  EXPECT_EQ(wire(), "NICK alice\r\n");
 
   set_server_away_message(refnum_, "gone");  // not registered: only stored
-  EXPECT_EQ(sent(), "");
+  EXPECT_EQ(wire(), "");
   set_server_state(refnum_, SERVER_ACTIVE);
   set_server_away_message(refnum_, "gone");
   set_server_away_message(refnum_, "gone");
-  EXPECT_EQ(sent(), "AWAY :gone\r\nAWAY :gone\r\n");
+  EXPECT_EQ(wire(), "AWAY :gone\r\nAWAY :gone\r\n");
   set_server_away_message(refnum_, "");
-  EXPECT_EQ(sent(), "AWAY :\r\n");
+  EXPECT_EQ(wire(), "AWAY :\r\n");
 
   use_server_cookie(refnum_);
-  EXPECT_EQ(sent(), "");
+  EXPECT_EQ(wire(), "");
   set_server_cookie(refnum_, "c00kie");
   use_server_cookie(refnum_);
-  EXPECT_EQ(sent(), "COOKIE c00kie\r\n");
+  EXPECT_EQ(wire(), "COOKIE c00kie\r\n");
 }
 
 TEST_F(ServerSessionTest, FallbacksToSettings) {
@@ -375,7 +339,7 @@ TEST_F(ServerSessionTest, OwnUserhost) {
   int other = str_to_newserv("b.test");
   malloc_strcpy(&get_server(other)->userhost, "no-at-sign");
   get_server_uh_addr(other);
-  EXPECT_TRUE(shown_line(
+  EXPECT_TRUE(shown_containing(
       "Cannot set your userhost to [no-at-sign] because it does notcontain a @ character!"));
   shown.clear();
   get_server_uh_addr(other);  // worked out once, whatever the outcome

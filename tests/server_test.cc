@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -19,45 +18,32 @@
 #include "isupport.h"
 #include "output.h"
 #include "panic.h"
+#include "server_fixture.h"
 #include "vars.h"
 
 namespace {
-
-std::vector<std::string> shown;
-void record_line(const char *text) {
-  shown.push_back(text);
-}
-
-bool shown_line(const std::string &text) {
-  for (const std::string &line : shown)
-    if (line.size() >= text.size() &&
-        line.compare(line.size() - text.size(), text.size(), text) == 0)
-      return true;
-  return false;
-}
 
 std::string or_null(const char *text) {
   return text ? text : "(null)";
 }
 
-class ServerTest : public testing::Test {
+class ServerTest : public ServerFixture {
  protected:
-  void SetUp() override {
-    init_variables_stage1();
-    saved_screen_ = output_outside.screen;
-    output_outside.screen = record_line;
-    shown.clear();
-    from_server = primary_server = -2;
-  }
   void TearDown() override {
     for (int refnum = 0; refnum < server_list_size(); refnum++)
-      if (Server *s = get_server(refnum)) s->des = -1;
-    destroy_server_list();
-    from_server = primary_server = -2;
-    output_outside.screen = saved_screen_;
+      if (Server *s = get_server(refnum)) s->des = -1;  // the tests' descriptors are made up
+    ServerFixture::TearDown();
     unsetenv("IRC_SERVERS_FILE");
   }
-  void (*saved_screen_)(const char *) = nullptr;
+
+  // Whether a line shown ends with text.
+  static bool shown_line(const std::string &text) {
+    for (const std::string &line : shown)
+      if (line.size() >= text.size() &&
+          line.compare(line.size() - text.size(), text.size(), text) == 0)
+        return true;
+    return false;
+  }
 };
 
 struct ParseCase {

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "commands.h"
-#include "message_test_server.h"
+#include "server_fixture.h"
 #include "wait_commands.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class ServerWaitTest : public MessageTestServer {
+class ServerWaitTest : public ServerFixture {
  protected:
   void SetUp() override {
-    MessageTestServer::SetUp();
+    ServerFixture::SetUp();
+    paired_server("irc.message.test:6667");
     init_commands();
   }
 };
@@ -27,9 +28,9 @@ TEST_F(ServerWaitTest, PassiveWaitsRunInOrderWhenAnswered) {
   EXPECT_EQ(sent(), (Lines{"***W***", "***W***", "***W***"}));
   EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);
   EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);  // an empty command runs nothing
-  EXPECT_EQ(message_shown, Lines{"first done"});
+  EXPECT_EQ(shown, Lines{"first done"});
   EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);
-  EXPECT_EQ(message_shown, (Lines{"first done", "third done"}));
+  EXPECT_EQ(shown, (Lines{"first done", "third done"}));
   // Nothing is outstanding any more: the answers are ordinary replies again.
   EXPECT_EQ(check_server_wait(refnum_, "***W***"), 0);
   EXPECT_EQ(check_server_wait(refnum_, "***LW***"), 0);
@@ -43,11 +44,11 @@ TEST_F(ServerWaitTest, RedirectEndsOnlyAtItsOwnMarker) {
   EXPECT_EQ(check_server_redirect(refnum_, "#chan"), 0);
   EXPECT_EQ(check_server_redirect(refnum_, "***#chan"), 1);
   EXPECT_EQ(get_server_redirect(refnum_), nullptr);
-  EXPECT_EQ(message_shown, Lines{});
+  EXPECT_EQ(shown, Lines{});
 
   set_server_redirect(refnum_, "0");
   EXPECT_EQ(check_server_redirect(refnum_, "***0"), 1);
-  EXPECT_EQ(message_shown, Lines{"*** Server flush done."});
+  EXPECT_EQ(shown, Lines{"*** Server flush done."});
   // FLUSH needs a registered server.
   flush_server(refnum_);
   EXPECT_EQ(sent(), Lines{});
@@ -59,17 +60,17 @@ TEST_F(ServerWaitTest, WaitCommandForms) {
   waitcmd("WAIT", cmd, nullptr);  // queued: returns at once
   EXPECT_EQ(sent(), Lines{"***W***"});
   EXPECT_EQ(check_server_wait(refnum_, "***W***"), 1);
-  EXPECT_EQ(message_shown, Lines{"answered"});
+  EXPECT_EQ(shown, Lines{"answered"});
 
-  message_shown.clear();
+  shown.clear();
   char none[] = "%nosuchproc";
   waitcmd("WAIT", none, nullptr);  // no such process: nothing, no message
   char chat[] = "=peer";
   waitcmd("WAIT", chat, nullptr);
-  EXPECT_EQ(message_shown, Lines{});
+  EXPECT_EQ(shown, Lines{});
   char bad[] = "bogus";
   waitcmd("WAIT", bad, nullptr);
-  EXPECT_EQ(message_shown, Lines{"Unknown argument to /WAIT"});
+  EXPECT_EQ(shown, Lines{"Unknown argument to /WAIT"});
 
   // WAIT for a block that sends nothing does not wait.
   char quiet[] = "for {}";

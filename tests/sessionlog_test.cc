@@ -24,7 +24,7 @@
 
 namespace {
 
-// A name that does not exist yet cannot be made canonical.
+// A name whose directory does not exist cannot be made canonical.
 std::string not_normalized(const std::string &path) {
   return "Warning: I could not normalize the filename [" + path + "] -- using it as is.";
 }
@@ -71,8 +71,8 @@ TEST_F(SessionLogTest, SetLogWritesBannersAndEveryLineFlushed) {
     say("first");
     put_it("second");
   });
-  EXPECT_EQ(shown, (std::vector<std::string>{not_normalized(path_), "*** Starting logfile " + path_,
-                                             "*** first", "second"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"*** Starting logfile " + path_, "*** first", "second"}));
   EXPECT_EQ(get_int_var(LOG_VAR), 1);
 
   // Read while the log is still open: nothing may wait in a buffer.
@@ -130,16 +130,23 @@ TEST_F(SessionLogTest, LogfileNames) {
     std::string shown;    // the first line shown by SET LOG ON
     bool opened;
   };
+  const std::string up = dir_ + "/../" + std::filesystem::path(dir_).filename().string();
   const Case cases[] = {
+      // A new file is no warning: its directory is made canonical.
+      {"new file", up + "/new.log", "*** Starting logfile " + dir_ + "/new.log", true},
       {"quoted", "\"" + path_ + "\"", "*** Starting logfile " + path_, true},
       // The file exists now, so its name is made canonical.
-      {"canonical", dir_ + "/../" + std::filesystem::path(dir_).filename().string() + "/./irc.log",
-       "*** Starting logfile " + path_, true},
+      {"canonical", up + "/./irc.log", "*** Starting logfile " + path_, true},
       {"two quotes", "\"\"",
        "Cannot log to the filename [\"\"] because the result was an empty filename", false},
       {"missing directory", dir_ + "/no/such/irc.log",
        "Couldn't open logfile " + dir_ + "/no/such/irc.log: No such file or directory", false},
   };
+  EXPECT_EQ(shown_by([&] {
+              set_var_value(LOGFILE_VAR, (dir_ + "/no/such/irc.log").c_str(), 0);
+              set_var_value(LOG_VAR, "ON", 0);
+            }).front(),
+            not_normalized(dir_ + "/no/such/irc.log"));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> shown = shown_by([&] {
@@ -148,6 +155,9 @@ TEST_F(SessionLogTest, LogfileNames) {
     });
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), c.shown);
+    if (c.opened) {
+      EXPECT_EQ(shown.size(), 1u) << shown.front();
+    }
     EXPECT_EQ(irclog_fp != nullptr, c.opened);
     EXPECT_EQ(get_int_var(LOG_VAR), c.opened ? 1 : 0);
     shown_by([] { set_var_value(LOG_VAR, "OFF", 0); });
@@ -171,8 +181,7 @@ TEST_F(SessionLogTest, ChangingLogfileMovesTheOpenLog) {
     set_var_value(LOGFILE_VAR, second.c_str(), 0);
     put_it("in the second");
   });
-  EXPECT_EQ(shown, (std::vector<std::string>{not_normalized(path_), "*** Starting logfile " + path_,
-                                             "*** Logfile ended", not_normalized(second),
+  EXPECT_EQ(shown, (std::vector<std::string>{"*** Starting logfile " + path_, "*** Logfile ended",
                                              "*** Starting logfile " + second, "in the second"}));
   std::vector<std::string> first_lines = file_lines(path_);
   ASSERT_EQ(first_lines.size(), 2u);

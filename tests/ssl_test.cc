@@ -28,6 +28,7 @@
 #include "irc_peer.h"
 #include "newio.h"
 #include "output.h"
+#include "transform.h"
 #include "vars.h"
 #include "xdebug.h"
 
@@ -165,6 +166,7 @@ class SslTest : public testing::Test {
   void SetUp() override {
     irc_peer_init_engine();
     init_variables_stage1();
+    init_transforms();  // the hooks get names in their URL form
     saved_screen_ = output_outside.screen;
     output_outside.screen = [](const char *text) { shown.emplace_back(text); };
     shown.clear();
@@ -274,7 +276,7 @@ TEST_F(SslTest, SilencedHookHidesTheReportOnly) {
   ASSERT_TRUE(cert.make("/CN=irc.test.example", ""));
   TlsServer server;
   ASSERT_TRUE(server.start(cert));
-  add_hook(kFirstNamedHook + 85, "*", nullptr, "", kSilentNoise, 0, 0, 0);  // ON ^SSL_SERVER_CERT
+  add_hook(kHookSslServerCert, "*", nullptr, "", kSilentNoise, 0, 0, 0);  // ON ^SSL_SERVER_CERT
 
   ASSERT_EQ(handshake(server.port(), "irc.test.example"), 0);
   ASSERT_EQ(ssl_connected(fd_), 1);

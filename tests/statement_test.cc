@@ -359,31 +359,10 @@ TEST_F(Statement, RecursionLimitStopsEveryEnclosingBlock) {
 }
 
 // ---- Acceptance scripts: tests/scripts/NAME.script runs under LOAD, its output compared line for
-// line with NAME.expected. The scripts exercise the interpreter, so ECHO and ALIAS get small
-// stand-ins while the test runs: ECHO shows its arguments, ALIAS defines ("name {body}" or
-// "name body") or removes ("-name") an alias.
+// line with NAME.expected. ECHO gets a small stand-in that shows its arguments while the test runs.
 
 void echo_standin(const char *, char *args, const char *) {
   put_echo(args ? args : "");
-}
-
-void alias_standin(const char *, char *args, const char *) {
-  char *rest = args;
-  while (*rest == ' ') rest++;
-  char *name = rest;
-  while (*rest && *rest != ' ') rest++;
-  if (*rest) *rest++ = '\0';
-  while (*rest == ' ') rest++;
-  if (*name == '-') {
-    delete_cmd_alias(name + 1, 0);
-    return;
-  }
-  if (*rest == '{') {
-    ssize_t close = MatchingBracket(rest + 1, '{', '}');
-    if (close >= 0) rest[close + 1] = '\0';
-    rest++;
-  }
-  add_cmd_alias(name, nullptr, rest);
 }
 
 class StatementScripts : public testing::Test {
@@ -391,26 +370,20 @@ class StatementScripts : public testing::Test {
   void SetUp() override {
     if (!is_var_builtin("DEBUG")) init_variables_stage1();
     init_commands();
-    for (const char *name : {"ECHO", "ALIAS"}) {
-      SymbolStru *symbol = lookup_symbol(name);
-      owners_.push_back(symbol ? symbol->builtin_command : nullptr);
-    }
+    SymbolStru *symbol = lookup_symbol("ECHO");
+    owner_ = symbol ? symbol->builtin_command : nullptr;
     add_builtin_cmd_alias("ECHO", echo_standin);
-    add_builtin_cmd_alias("ALIAS", alias_standin);
     depth_ = wind_index;
     ASSERT_EQ(make_local_stack("LT_SCRIPT"), 1);
   }
   void TearDown() override {
     while (wind_index > depth_) destroy_local_stack();
-    const char *names[] = {"ECHO", "ALIAS"};
-    for (size_t i = 0; i < owners_.size(); i++) {
-      if (owners_[i])
-        add_builtin_cmd_alias(names[i], owners_[i]);
-      else
-        delete_builtin_command(names[i]);
-    }
+    if (owner_)
+      add_builtin_cmd_alias("ECHO", owner_);
+    else
+      delete_builtin_command("ECHO");
   }
-  std::vector<BuiltinCommand> owners_;
+  BuiltinCommand owner_ = nullptr;
   int depth_ = -1;
 };
 

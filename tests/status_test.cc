@@ -11,6 +11,7 @@
 #include "alloc.h"
 #include "display_line.h"
 #include "dstring.h"
+#include "hook.h"
 #include "output_context.h"
 #include "pm_test_window.h"
 #include "routing.h"
@@ -21,8 +22,6 @@
 #include "window_test_screen.h"
 
 namespace {
-
-constexpr int kStatusUpdateHook = 1086;
 
 struct timeval fake_now;
 void fake_clock(struct timeval *tv) {
@@ -166,7 +165,7 @@ TEST_F(StatusTest, DoubleBarTakesFormats1And2) {
 }
 
 TEST_F(StatusTest, UpdateHookOncePerChange) {
-  watch_hook(kStatusUpdateHook, "ECHO");
+  watch_hook(kHookStatusUpdate, "ECHO");
   set(STATUS_FORMAT_VAR, "%U");
   set(STATUS_USER_VAR, "one");
   build_status(nullptr);

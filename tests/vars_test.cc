@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kHookSet = 1081;
-constexpr int kHookUnknownSet = 1093;
-
 struct HookCall {
   int which;
   std::string text;

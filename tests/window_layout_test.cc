@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alloc.h"
+#include "hook.h"
 #include "window_test_screen.h"
 
 namespace {
@@ -301,7 +302,7 @@ TEST_F(WindowLayoutTest, DoubleKeepsTheHeight) {
 }
 
 TEST_F(WindowLayoutTest, CurrentWindowRules) {
-  watch_hook(1089, "SWITCH");
+  watch_hook(kHookSwitchWindows, "SWITCH");
   std::vector<int> made = make_windows(2);
   EXPECT_EQ(current_window_, made[1]);
   EXPECT_EQ(get_screen_last_window_refnum(screen), made[0]);

@@ -9,6 +9,7 @@
 
 #include "display_list.h"
 #include "dstring.h"
+#include "hook.h"
 #include "panic.h"
 #include "window_test_screen.h"
 
@@ -67,7 +68,7 @@ TEST_F(WindowTest, NewWindowDefaults) {
 }
 
 TEST_F(WindowTest, CreationRaisesWindowCreateWithTheUserRefnum) {
-  watch_hook(1101, "CREATE");
+  watch_hook(kHookWindowCreate, "CREATE");
   make_windows(2);
   EXPECT_EQ(hooks, (std::vector<std::string>{"CREATE 1", "CREATE 2"}));
 }
@@ -157,7 +158,7 @@ TEST_F(WindowTest, TheOnlyWindowStaysUnlessAHiddenOneCanTakeItsPlace) {
 }
 
 TEST_F(WindowTest, KillingOneOfTwoGivesItsRowsBack) {
-  watch_hook(1102, "BEFOREKILL");
+  watch_hook(kHookWindowBeforekill, "BEFOREKILL");
   std::vector<int> made = make_windows(2);
   kill(made[1]);
   EXPECT_EQ(bodies(), (std::vector<int>{23}));

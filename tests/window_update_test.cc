@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hook.h"
 #include "panic.h"
 #include "server.h"
 #include "status.h"
@@ -65,7 +66,7 @@ TEST_F(WindowUpdateTest, NestedPassReturnsAtOnceAndLeavesTheNextWindow) {
     hooks.push_back(std::string(body) + " " + args);
     update_all_windows();  // a hook that draws during the pass
   };
-  watch_hook(1099, "REBUILT");
+  watch_hook(kHookWindowRebuilt, "REBUILT");
   win(shown)->rebuild_scrollback = 1;
   win(hidden)->update = 2 | 4;
 
@@ -99,7 +100,7 @@ TEST_F(WindowUpdateTest, ServerCurrentWindowIsTheOneMadeCurrentLast) {
 }
 
 TEST_F(WindowUpdateTest, ChangeWindowServerMovesEveryWindowOfTheServer) {
-  watch_hook(1105, "SERVER");
+  watch_hook(kHookWindowServer, "SERVER");
   std::vector<int> made = make_windows(3);
   win(made[0])->server = 0;
   win(made[1])->server = 1;
@@ -114,7 +115,7 @@ TEST_F(WindowUpdateTest, ChangeWindowServerMovesEveryWindowOfTheServer) {
 }
 
 TEST_F(WindowUpdateTest, DisconLeavesTheWindowWithoutServer) {
-  watch_hook(1105, "SERVER");
+  watch_hook(kHookWindowServer, "SERVER");
   int refnum = new_window(screen);
   win(refnum)->server = 2;
   EXPECT_EQ(option(windowopt_discon, refnum, ""), refnum);

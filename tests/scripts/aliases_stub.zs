@@ -1,0 +1,1 @@
+^alias later {echo loaded later: $*}
