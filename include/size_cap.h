@@ -11,6 +11,10 @@
 // The largest width, count or size honoured: more than any screen or IRC line needs.
 inline constexpr long kSizeCap = 65536;
 
+// The longest text one $-expansion may produce: a text that grows past it (each pass of an
+// evaluation expanding the last one's value again, say) is abandoned as a runaway.
+inline constexpr size_t kExpansionCap = 16 * kSizeCap;
+
 // value limited to -kSizeCap..kSizeCap.
 inline long cap_size(long value) {
   return value > kSizeCap ? kSizeCap : value < -kSizeCap ? -kSizeCap : value;

@@ -29,7 +29,7 @@ namespace {
 char *alias_string = nullptr;
 
 // The most text the passes of one $(...) may re-expand in all.
-constexpr size_t kReexpansionBytes = 16 * kSizeCap;
+constexpr size_t kReexpansionBytes = kExpansionCap;
 
 // Word splitting of ranges and counts: extended words while XDEBUG EXTRACTW is on.
 constexpr int kWordMode = 2;
@@ -269,9 +269,15 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
 }
 
 char *expand_alias(const char *text, const char *args) {
-  char *result = malloc_strcdup(1, "");
-  if (text == nullptr || *text == '\0') return result;
+  if (text == nullptr || *text == '\0') return malloc_strcdup(1, "");
 
+  // Each piece is built on its own and added to one string, so that a long result is not copied
+  // again for every piece.
+  std::string result;
+  auto add = [&](char *piece) {
+    if (piece != nullptr) result += piece;
+    new_free(&piece);
+  };
   std::string copy(text);
   char *ptr = copy.data();
   char *plain = ptr;  // start of the plain text not yet appended
@@ -279,11 +285,19 @@ char *expand_alias(const char *text, const char *args) {
   auto flush_plain = [&](char *upto) {
     if (upto > plain) {
       std::string chunk(plain, upto);
-      malloc_strcat_ues(&result, chunk.c_str(), "");
+      char *piece = nullptr;
+      malloc_strcat_ues(&piece, chunk.c_str(), "");
+      add(piece);
     }
   };
 
   while (ptr != nullptr && *ptr) {
+    if (result.size() > kExpansionCap) {
+      // A text that feeds its own value back (an operand re-expanded at each step) doubles
+      // without end: at the cap it is abandoned.
+      nesting_abandon(text);
+      break;
+    }
     char c = *ptr;
     if (c == '\\') {
       ptr += ptr[1] ? 2 : 1;
@@ -292,12 +306,11 @@ char *expand_alias(const char *text, const char *args) {
       ssize_t close = MatchingBracket(ptr + 1, c, c == '(' ? ')' : '}');
       if (close < 0) {
         privileged_yell("Unmatched %c starting at [%-.20s]", c, ptr + 1);
-        malloc_strcat(&result, ptr);
+        result += ptr;
         plain = ptr = nullptr;
         break;
       }
-      std::string group(ptr, static_cast<size_t>(close) + 2);
-      malloc_strcat(&result, group.c_str());
+      result.append(ptr, static_cast<size_t>(close) + 2);
       plain = ptr = ptr + close + 2;
     } else if (c == '$') {
       flush_plain(ptr);
@@ -308,15 +321,19 @@ char *expand_alias(const char *text, const char *args) {
         ptr += 2;
       }
       if (*ptr == '^') ptr++;
+      char *piece = nullptr;
       plain = ptr =
-          alias_special_char(&result, ptr, args, escapes.empty() ? nullptr : escapes.c_str());
+          alias_special_char(&piece, ptr, args, escapes.empty() ? nullptr : escapes.c_str());
+      add(piece);
     } else {
       ptr++;
     }
   }
   if (plain != nullptr) flush_plain(ptr);
 
-  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() && !debuglog_line_has_secret(result))
-    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result);
-  return result;
+  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() &&
+      !debuglog_line_has_secret(result.c_str()))
+    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text,
+                    result.c_str());
+  return malloc_strcdup(1, result.c_str());
 }

@@ -43,12 +43,17 @@ bool nesting_room(const char *what, int levels) {
   if (refusing || terminating_signal_pending()) return false;
   int frames = wind_index < 0 ? 0 : wind_index;
   if (depth + frames + levels > kMaxStackFrames || stack_nearly_full()) {
-    refusing = true;
-    system_exception++;
-    yell("Too much recursion; abandoning [%-.40s]", what ? what : "");
+    nesting_abandon(what);
     return false;
   }
   return true;
+}
+
+void nesting_abandon(const char *what) {
+  if (refusing) return;
+  refusing = true;
+  system_exception++;
+  yell("Too much recursion; abandoning [%-.40s]", what ? what : "");
 }
 
 NestingLevel::NestingLevel(const char *what) : entered(nesting_room(what, 1)) {

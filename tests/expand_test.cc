@@ -9,6 +9,7 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "irc.h"
 #include "output.h"
 #include "runtime_stack.h"
 #include "screen.h"
@@ -125,6 +126,21 @@ TEST_F(Expand, WidthsAboveTheCapAreTheCap) {
   EXPECT_EQ(expanded("$[300000000]1", "a b c").size(), static_cast<size_t>(kSizeCap));
   EXPECT_EQ(expanded("$[-3000000000]1", "a b c").size(), static_cast<size_t>(kSizeCap));
   EXPECT_EQ(expanded("$[$0]1", "99999999999999 b").size(), static_cast<size_t>(kSizeCap));
+}
+
+// Every indirection of the expression expands the last one's value again, and each word of the
+// value is a range that names the whole value: it doubles at each step. At the cap the text
+// is abandoned with a report, quickly, and the next expansion works again.
+TEST_F(Expand, TextThatDoublesAtEachStepIsAbandonedAtTheCap) {
+  std::string out;
+  std::string shown = captured([&] {
+    out = expanded(("${" + std::string(40, '*') + "}").c_str(), "$-9 $-9");
+  });
+  EXPECT_NE(shown.find("Too much recursion; abandoning [$-9 $-9 $-9"), std::string::npos)
+      << shown.substr(0, 300);
+  EXPECT_LE(out.size(), 2 * kExpansionCap);
+  system_exception = 0;
+  EXPECT_EQ(expanded("$1", "a b"), "b");
 }
 
 TEST_F(Expand, Indirection) {
