@@ -308,6 +308,7 @@ std::vector<std::string> resplit_arguments(int argc, char **argv) {
 void parse_args(int argc, char **argv) {
   const char *vhost = nullptr;
   bool add_default_servers = false;
+  bool nickname_given = false;
 
   nickname[0] = 0;
   read_password_entry();
@@ -354,6 +355,7 @@ void parse_args(int argc, char **argv) {
         break;
       case 'n':
         set_nickname(optarg);
+        nickname_given = true;
         break;
       case 'p':
         irc_port = static_cast<int>(strtol(optarg, nullptr, 10));
@@ -377,10 +379,12 @@ void parse_args(int argc, char **argv) {
     }
   }
 
+  // The first word is the nickname, unless -n named it or the word can only be a server: a
+  // nickname never holds a '.' or a ':'. Every other word is a server description.
   for (int i = optind; i < count; i++) {
     const char *arg = args[i];
     if (!*arg) continue;
-    if (i == optind && !strchr(arg, '.'))
+    if (i == optind && !nickname_given && !strpbrk(arg, ".:"))
       set_nickname(arg);
     else
       add_servers(arg, nullptr);

@@ -1,5 +1,6 @@
 // The engine's command line, environment, exit routine and quit prompt.
 #include "irc.h"
+#include "server.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -90,6 +91,31 @@ TEST_F(ParseArgsTest, Options) {
     SCOPED_TRACE(joined);
     parse(c.args);
     EXPECT_EQ(c.field(), c.expected);
+  }
+}
+
+// A word holding a ':' or a '.' is a server, and after -n so is every word; the server list
+// then ends with it.
+TEST_F(ParseArgsTest, ServerWordsAreNeverTakenForTheNickname) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *nick;
+    const char *last_server;
+  };
+  const Case cases[] = {
+      {{"-n", "joe", "localhost:6697"}, "joe", "localhost"},
+      {{"localhost:6697"}, "tester", "localhost"},
+      {{"-n", "joe", "srvhost"}, "joe", "srvhost"},
+      {{"bob", "otherhost"}, "bob", "otherhost"},
+      {{"[::1]:6667"}, "tester", "::1"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.args.back());
+    parse(c.args);
+    EXPECT_EQ(std::string(nickname), c.nick);
+    ASSERT_GT(server_list_size(), 0);
+    EXPECT_EQ(std::string(get_server_name(server_list_size() - 1)), c.last_server);
   }
 }
 
