@@ -105,28 +105,43 @@ TEST_F(ServerConnectTest, RefusedNicknameWaitsForAnotherOne) {
   EXPECT_STREQ(get_server_nickname(refnum), "zelkother");
 }
 
-// ngircd's certificate is self-signed (for localhost): refused unless the user opted in.
+// ngircd's certificate is self-signed (for localhost): refused unless the user opted in, and the
+// closing line says why.
 TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
   NgircdPeer peer;
   ASSERT_TRUE(peer.start(true)) << peer.error();
   struct Case {
     const char *accept_invalid;
+    const char *host;
     int state;
-    const char *said;
+    std::vector<std::string> said;
   };
   const Case cases[] = {
-      {"OFF", SERVER_CLOSED, "SSL Certificate Verification for server 0 failed"},
-      {"ON", SERVER_ACTIVE,
-       "The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"},
+      {"OFF",
+       "localhost",
+       SERVER_CLOSED,
+       {"SSL Certificate Verification for server 0 failed",
+        "Could not connect to server [0] address [1]: (Certificate refused: self-signed "
+        "certificate)"}},
+      {"OFF",
+       "127.0.0.1",
+       SERVER_CLOSED,
+       {"Could not connect to server [0] address [1]: (Certificate refused: self-signed "
+        "certificate, IP address mismatch)"}},
+      {"ON",
+       "localhost",
+       SERVER_ACTIVE,
+       {"The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.accept_invalid);
+    SCOPED_TRACE(std::string(c.accept_invalid) + " " + c.host);
     shown.clear();
     set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, c.accept_invalid, 0);
-    std::string desc = "localhost:" + std::to_string(peer.tls_port()) + "::::IRC-SSL";
+    std::string desc = std::string(c.host) + ":" + std::to_string(peer.tls_port()) + "::::IRC-SSL";
     int refnum = connect_test_server(desc, c.state);
     EXPECT_EQ(get_server_state(refnum), c.state) << all_shown();
-    EXPECT_TRUE(shown_containing(c.said)) << all_shown();
+    for (const std::string &said : c.said) EXPECT_TRUE(shown_containing(said)) << all_shown();
+    EXPECT_FALSE(shown_containing("(Internal error)")) << all_shown();
     if (is_server_open(refnum)) close_server(refnum, nullptr);
     dead = 1;
     remove_from_server_list(refnum);
