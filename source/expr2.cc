@@ -13,6 +13,7 @@
 #include "dstring.h"
 #include "expand.h"
 #include "functions.h"
+#include "nesting.h"
 #include "numbers.h"
 #include "output.h"
 #include "statement.h"
@@ -397,6 +398,10 @@ char *operand(char *text, const char *args) {
 }  // namespace
 
 char *next_unit(char *text, const char *args, int level) {
+  // Subscripts, parentheses and operands nest without end in a hostile text: each binding level
+  // counts against the interpreter's bound.
+  NestingLevel nesting(text);
+  if (!nesting.entered) return new_string("");
   if (!args) args = "";
   text = trim(text);
   if (level >= kOperand) {

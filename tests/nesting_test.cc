@@ -122,6 +122,19 @@ TEST_P(Nesting, EndlessNestingStopsWithAReportAndTheClientRunsOn) {
   delete_cmd_alias("LT_SELF", 0);
 }
 
+// The legacy evaluator nests through subscripts whose words come from $*. It takes long to reach
+// the count on a large stack, so it is tried on the small one only.
+TEST_P(Nesting, TheLegacyEvaluatorStopsToo) {
+  if (GetParam() > kSmallStack) return;
+  set_var_value(OLD_MATH_PARSER_VAR, "ON", 0);
+  std::string out = run("LECHO X ${#[$*] [)}", "]$x#[$*] #[$*]o");
+  set_var_value(OLD_MATH_PARSER_VAR, "OFF", 0);
+  EXPECT_NE(out.find("Too much recursion; abandoning ["), std::string::npos);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "after");
+  EXPECT_EQ(nesting_depth(), 0);
+}
+
 // The engine thread's stack, and a small one where the stack runs out before the count does.
 INSTANTIATE_TEST_SUITE_P(Stacks, Nesting, testing::Values(kEngineStackSize, kSmallStack));
 
