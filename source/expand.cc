@@ -28,8 +28,33 @@ namespace {
 // The answer of the last prompt; null while it is awaited.
 char *alias_string = nullptr;
 
-// The most text the passes of one $(...) may re-expand in all.
-constexpr size_t kReexpansionBytes = kExpansionCap;
+// The bytes the passes of the outermost $(...) and of every $(...) inside them may re-expand
+// in all: the passes expand names, which are short.
+constexpr size_t kReexpansionBytes = kSizeCap;
+
+class ReexpansionBudget {
+ public:
+  ReexpansionBudget() : outer_(active_), left_(outer_ ? outer_->left_ : kReexpansionBytes) {
+    active_ = this;
+  }
+  ~ReexpansionBudget() {
+    active_ = outer_;
+    if (outer_) outer_->left_ = left_;
+  }
+  ReexpansionBudget(const ReexpansionBudget &) = delete;
+  ReexpansionBudget &operator=(const ReexpansionBudget &) = delete;
+  // False when the bytes are more than what is left.
+  bool spend(size_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+
+ private:
+  static inline ReexpansionBudget *active_ = nullptr;
+  ReexpansionBudget *outer_;
+  size_t left_;
+};
 
 // Word splitting of ranges and counts: extended words while XDEBUG EXTRACTW is on.
 constexpr int kWordMode = 2;
@@ -204,14 +229,14 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
         return text[1] ? text + 2 : text + 1;
       }
       std::string inner(text + 1, static_cast<size_t>(close));
-      char *name = expand_alias(inner.c_str(), args);
       // A text that expands to itself would go round for ever: each pass counts as a level. One
-      // that grows at each pass would take ever longer, so the passes share a budget of bytes.
-      size_t reexpanded = 0;
+      // that grows at each pass would take ever longer, so the passes share a budget of bytes,
+      // with those of every $(...) inside them.
+      ReexpansionBudget budget;
+      char *name = expand_alias(inner.c_str(), args);
       for (int passes = 1; *name == '$'; passes++) {
-        reexpanded += strlen(name);
-        if (reexpanded > kReexpansionBytes) yell("Too much recursion; abandoning [%-.40s]", name);
-        if (reexpanded > kReexpansionBytes || !nesting_room(name, passes)) {
+        if (!budget.spend(strlen(name))) nesting_abandon(name);
+        if (!nesting_room(name, passes)) {
           new_free(&name);
           return nullptr;
         }

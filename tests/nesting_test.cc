@@ -100,6 +100,7 @@ TEST_P(Nesting, EndlessNestingStopsWithAReportAndTheClientRunsOn) {
       {"indirection to itself", "LECHO X $($1)", "nick $1", any},
       {"indirection that doubles", "LECHO X $($1)", "nick $1$1", any},
       {"indirection that grows", "LECHO X $($1)", "nick $01x", any},
+      {"indirections inside each pass", "LECHO X $($1*:m )", "x $1-$(1$$q$($1)", any},
       {"expression that expands itself", "LECHO X ${**}", "${**}", any},
       {"unclosed subscript", "LECHO X ${t[$1}", "nick ${t[$1}", any},
       {"function calling itself", "LECHO X $LT_SELF()", "", any},
