@@ -5,7 +5,7 @@
 // peer sends into one, can overflow the stack: at the limit the text is reported, the running
 // script is abandoned (system_exception) and the client runs on.
 //
-// A terminating signal (signals.h) that is pending refuses every level too, so that a script
+// An interrupting signal (signals.h) that is pending refuses every level too, so that a script
 // deep in recursion unwinds to the main loop at once.
 //
 // Engine thread only (the stack check works on whichever thread runs the interpreter).

@@ -24,9 +24,9 @@ extern int logfile_line_mangler;
 
 // Opens `name` for appending into the empty slot *fp (the file only ever readable by its owner),
 // writes the started banner and says "Starting logfile %s"; a banner that cannot be written says
-// "Couldn't write to logfile %s: %s" and the file is not kept. A name wrapped in double quotes loses
-// them. Every refusal is said and leaves *fp null; an occupied slot says "Logging is already on"
-// and is kept. Requires: name not null.
+// "Couldn't write to logfile %s: %s" and the file is not kept. A name wrapped in double quotes
+// loses them. Every refusal is said and leaves *fp null; an occupied slot says "Logging is already
+// on" and is kept. Requires: name not null.
 void open_log(const char *name, FILE **fp);
 // Writes the ended banner, closes *fp, clears it and says "Logfile ended". Nothing when *fp is
 // null.

@@ -107,7 +107,7 @@ PassOutcome after_pass() {
     continue_exception = 0;
     return kContinued;
   }
-  if (return_exception || system_exception || terminating_signal_pending()) return kLeave;
+  if (return_exception || system_exception || interrupting_signal_pending()) return kLeave;
   return kNextPass;
 }
 

@@ -358,7 +358,6 @@ char *expand_alias(const char *text, const char *args) {
 
   if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() &&
       !debuglog_line_has_secret(result.c_str()))
-    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text,
-                    result.c_str());
+    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result.c_str());
   return malloc_strcdup(1, result.c_str());
 }

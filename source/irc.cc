@@ -482,8 +482,9 @@ void install_signals() {
   my_signal(SIGQUIT, SIG_IGN);
   my_signal(SIGHUP, sig_irc_exit);
   my_signal(SIGTERM, sig_irc_exit);
-  set_terminating_signal(SIGHUP);
-  set_terminating_signal(SIGTERM);
+  set_interrupting_signal(SIGHUP);
+  set_interrupting_signal(SIGTERM);
+  set_interrupting_signal(SIGINT);
   my_signal(SIGPIPE, SIG_IGN);
   my_signal(SIGCHLD, child_reap);
   my_signal(SIGINT, cntl_c);

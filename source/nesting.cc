@@ -40,7 +40,7 @@ bool stack_nearly_full() {
 
 bool nesting_room(const char *what, int levels) {
   if (depth == 0) refusing = false;
-  if (refusing || terminating_signal_pending()) return false;
+  if (refusing || interrupting_signal_pending()) return false;
   int frames = wind_index < 0 ? 0 : wind_index;
   if (depth + frames + levels > kMaxStackFrames || stack_nearly_full()) {
     nesting_abandon(what);

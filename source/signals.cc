@@ -21,8 +21,8 @@ static_assert(std::atomic<sigfunc>::is_always_lock_free);
 std::atomic<sigfunc> signal_handlers[kSignalSlots];
 // Deliveries of a signal with a registered function that signals_run_pending has not run yet.
 std::atomic<int> pending_calls[kSignalSlots];
-std::atomic<bool> terminating[kSignalSlots];
-std::atomic<int> terminating_pending{0};
+std::atomic<bool> interrupting[kSignalSlots];
+std::atomic<int> interrupting_pending{0};
 std::atomic<int> wake_read{-1};
 std::atomic<int> wake_write{-1};
 
@@ -50,7 +50,7 @@ void signal_handler(int sig) {
   }
   if (registered != nullptr) {
     pending_calls[sig].fetch_add(1);
-    if (terminating[sig].load()) terminating_pending.store(1);
+    if (interrupting[sig].load()) interrupting_pending.store(1);
   }
   int fd = wake_write.load();
   if (fd >= 0) {
@@ -119,12 +119,12 @@ sigfunc my_signal(int sig, sigfunc handler) {
   return previous;
 }
 
-void set_terminating_signal(int sig) {
-  if (sig >= 1 && sig < kSignalSlots) terminating[sig].store(true);
+void set_interrupting_signal(int sig) {
+  if (sig >= 1 && sig < kSignalSlots) interrupting[sig].store(true);
 }
 
-int terminating_signal_pending() {
-  return terminating_pending.load();
+int interrupting_signal_pending() {
+  return interrupting_pending.load();
 }
 
 void block_signal(int sig) {
@@ -145,7 +145,7 @@ void signals_run_pending() {
   for (int sig = 1; sig < kSignalSlots; sig++) {
     // The script that was unwound for it is gone: from here on scripts run again (the exit
     // routine runs the EXIT hooks).
-    if (terminating[sig].load() && pending_calls[sig].load() > 0) terminating_pending.store(0);
+    if (interrupting[sig].load() && pending_calls[sig].load() > 0) interrupting_pending.store(0);
     for (int calls = pending_calls[sig].exchange(0); calls > 0; calls--) {
       // Looked up again each time: a function may change the registration it runs under.
       sigfunc registered = signal_handlers[sig].load();

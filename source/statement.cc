@@ -181,7 +181,7 @@ void parse_block(const char *text, const char *subargs, int interactive) {
     if (will_catch_break_exceptions && break_exception) break;
     if (will_catch_return_exceptions && return_exception) break;
     if (will_catch_continue_exceptions && continue_exception) break;
-    if (system_exception || terminating_signal_pending()) break;
+    if (system_exception || interrupting_signal_pending()) break;
     ptr = skip_blanks(ptr);
   }
 }

@@ -133,9 +133,8 @@ TEST_F(Expand, WidthsAboveTheCapAreTheCap) {
 // is abandoned with a report, quickly, and the next expansion works again.
 TEST_F(Expand, TextThatDoublesAtEachStepIsAbandonedAtTheCap) {
   std::string out;
-  std::string shown = captured([&] {
-    out = expanded(("${" + std::string(40, '*') + "}").c_str(), "$-9 $-9");
-  });
+  std::string shown =
+      captured([&] { out = expanded(("${" + std::string(40, '*') + "}").c_str(), "$-9 $-9"); });
   EXPECT_NE(shown.find("Too much recursion; abandoning [$-9 $-9 $-9"), std::string::npos)
       << shown.substr(0, 300);
   EXPECT_LE(out.size(), 2 * kExpansionCap);

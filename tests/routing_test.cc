@@ -11,8 +11,8 @@
 
 #include "alloc.h"
 #include "display_line.h"
-#include "dstring.h"
 #include "display_list.h"
+#include "dstring.h"
 #include "hook.h"
 #include "irc.h"
 #include "lastlog.h"
@@ -193,10 +193,9 @@ TEST_F(Routing, AnUnwritableWindowLogIsReportedOnceAndTurnedOff) {
   put_it("one");
   put_it("two");
   // The report, broken for the 40 columns, then the two lines.
-  EXPECT_EQ(lines_of(refnum),
-            (std::vector<std::string>{"Couldn't write to logfile /dev/full: No ",
-                                      "+space left on device -- logging turned ", "+off", "one",
-                                      "two"}));
+  EXPECT_EQ(lines_of(refnum), (std::vector<std::string>{"Couldn't write to logfile /dev/full: No ",
+                                                        "+space left on device -- logging turned ",
+                                                        "+off", "one", "two"}));
   EXPECT_EQ(win(refnum)->log_fp, nullptr);
   EXPECT_EQ(win(refnum)->log, 0);
 }

@@ -76,7 +76,7 @@ TEST_F(ServerInputTest, LineEndsAreRemoved) {
 // Message tags come on top of the line length: 8191 bytes of them, then a whole message. A longer
 // message is cut as an untagged one is; a tag part too long to be one counts as message.
 TEST_F(ServerInputTest, TagsComeOnTopOfTheLineLength) {
-  std::string tags = "@t=" + std::string(8187, 'v') + " ";  // 8191 bytes with the blank
+  std::string tags = "@t=" + std::string(8187, 'v') + " ";            // 8191 bytes with the blank
   std::string message = ":srv PRIVMSG me :" + std::string(493, 'm');  // 510 + CR LF
   std::string longer = ":srv PRIVMSG me :" + std::string(700, 'm');
   std::string huge_tags = "@t=" + std::string(8188, 'v') + " " + message;

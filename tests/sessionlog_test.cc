@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -252,8 +251,9 @@ TEST_F(SessionLogTest, AnUnwritableLogIsReportedOnceAndTurnedOff) {
     set_var_value(LOGFILE_VAR, "/dev/full", 0);
     set_var_value(LOG_VAR, "ON", 0);
   });
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       "Couldn't write to logfile /dev/full: No space left on device"}));
+  EXPECT_EQ(
+      shown,
+      (std::vector<std::string>{"Couldn't write to logfile /dev/full: No space left on device"}));
   EXPECT_EQ(get_int_var(LOG_VAR), 0);
   EXPECT_EQ(irclog_fp, nullptr);
 
