@@ -34,6 +34,8 @@ void fuzz_engine_init() {
 
 void fuzz_engine_reset() {
   destroy_var_aliases(&globals);
+  destroy_local_stack();
+  make_local_stack("TOP");
 }
 
 std::string fuzz_text(const uint8_t *data, size_t size) {

@@ -11,7 +11,8 @@
 // Sets the engine up on the first call; later calls do nothing.
 void fuzz_engine_init();
 
-// Forgets the global variables an input assigned, so that no input inherits another's values.
+// Forgets the global and local variables an input assigned, so that no input inherits another's
+// values.
 void fuzz_engine_reset();
 
 // The input as a string, cut at its first NUL byte (the engine's texts are C strings).
