@@ -44,7 +44,8 @@ void set_logfile(builtin_variable *value);
 // session log's), `rewrite` an expression whose expansion is written instead (null: SET
 // LOG_REWRITE). Does nothing when fp is null, while inhibit_logging is set, or for output made
 // while a line is being written (a rewrite that prints). A failed write closes the log it was made
-// to (the session log turns LOG off, a window's log its LOG switch) and says once
+// to (the session log turns LOG off, a window's log its LOG switch, a LOG file its STATUS) and
+// says once
 // "Couldn't write to logfile %s: %s -- logging turned off" with the name and the system's reason.
 void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int mangle,
                 const char *rewrite);

@@ -15,6 +15,7 @@
 #include "dstring.h"
 #include "expand.h"
 #include "files.h"
+#include "logfiles.h"
 #include "output.h"
 #include "vars.h"
 #include "window.h"
@@ -79,8 +80,8 @@ class WritingLine {
 
 // A log that cannot be written (a full disk, a file size limit) is closed and its switch turned
 // off, with one report of the file and the system's reason; nothing more is tried on it. The
-// session log and a window's log are the slots a line can be written to; a file in neither is
-// left to its owner.
+// session log, a window's log and the LOG files are the slots a line can be written to; a file
+// in none of them is left to its owner.
 void stop_unwritable_log(FILE *fp, int window_refnum, int error) {
   const char *name = nullptr;
   WindowStru *window = get_window_by_refnum_direct(window_refnum);
@@ -91,7 +92,7 @@ void stop_unwritable_log(FILE *fp, int window_refnum, int error) {
     window->log_fp = nullptr;
     window->log = 0;
     name = window->logfile;
-  } else {
+  } else if (!(name = logfile_give_up_file(fp))) {
     return;
   }
   fclose(fp);
