@@ -16,6 +16,7 @@
 #include "nesting.h"
 #include "numbers.h"
 #include "output.h"
+#include "size_cap.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "vars.h"
@@ -332,6 +333,12 @@ char *subscript(char *text, char *open, const char *args) {
     result = new_string(joined.c_str());
   }
   new_free(&index);
+  // Each level holds its text while the next one grows it: a name past the cap is a runaway.
+  if (strlen(result) > kSizeCap) {
+    nesting_abandon(result);
+    new_free(&result);
+    return new_string("");
+  }
   char *value = next_unit(result, args, kOperand);
   new_free(&result);
   return value;

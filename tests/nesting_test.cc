@@ -127,13 +127,26 @@ TEST_P(Nesting, EndlessNestingStopsWithAReportAndTheClientRunsOn) {
 // the count on a large stack, so it is tried on the small one only.
 TEST_P(Nesting, TheLegacyEvaluatorStopsToo) {
   if (GetParam() > kSmallStack) return;
+  struct Legacy {
+    const char *statement;
+    const char *args;
+  };
+  const Legacy cases[] = {
+      {"LECHO X ${#[$*] [)}", "]$x#[$*] #[$*]o"},
+      // The name grows at every level, and each level holds its own.
+      {"LECHO X ${*#[$*] `T[q$*]]>> `#]]>> `#[$1}",
+       "x$*]o[$*q=^*#[$*] `#[$*] `T[$*]]>> `#]]>> `#[$*]o[$"},
+  };
   set_var_value(OLD_MATH_PARSER_VAR, "ON", 0);
-  std::string out = run("LECHO X ${#[$*] [)}", "]$x#[$*] #[$*]o");
+  for (const Legacy &c : cases) {
+    shown.clear();
+    std::string out = run(c.statement, c.args);
+    EXPECT_NE(out.find("Too much recursion; abandoning ["), std::string::npos) << c.statement;
+    ASSERT_FALSE(shown.empty()) << c.statement;
+    EXPECT_EQ(shown.back(), "after") << c.statement;
+    EXPECT_EQ(nesting_depth(), 0) << c.statement;
+  }
   set_var_value(OLD_MATH_PARSER_VAR, "OFF", 0);
-  EXPECT_NE(out.find("Too much recursion; abandoning ["), std::string::npos);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), "after");
-  EXPECT_EQ(nesting_depth(), 0);
 }
 
 // The engine thread's stack, and a small one where the stack runs out before the count does.
