@@ -13,7 +13,8 @@ inline constexpr long kSizeCap = 65536;
 
 // The longest text one $-expansion may produce: a text that grows past it (each pass of an
 // evaluation expanding the last one's value again, say) is abandoned as a runaway.
-inline constexpr size_t kExpansionCap = 16 * kSizeCap;
+// Twice the longest function result (function_args.h), so that one fits whole among other text.
+inline constexpr size_t kExpansionCap = 32 * kSizeCap;
 
 // value limited to -kSizeCap..kSizeCap.
 inline long cap_size(long value) {

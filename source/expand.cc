@@ -10,6 +10,7 @@
 #include "dstring.h"
 #include "expr.h"
 #include "fit_width.h"
+#include "function_args.h"
 #include "functions.h"
 #include "mainloop.h"
 #include "nesting.h"
@@ -31,6 +32,7 @@ char *alias_string = nullptr;
 // The bytes the passes of the outermost $(...) and of every $(...) inside them may re-expand
 // in all: the passes expand names, which are short.
 constexpr size_t kReexpansionBytes = kSizeCap;
+static_assert(kExpansionCap > kMaxFunctionResultBytes);
 
 class ReexpansionBudget {
  public:
