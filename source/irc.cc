@@ -310,6 +310,7 @@ std::vector<std::string> resplit_arguments(int argc, char **argv) {
 void parse_args(int argc, char **argv) {
   const char *vhost = nullptr;
   bool add_default_servers = false;
+  bool nickname_given = false;
 
   nickname[0] = 0;
   read_password_entry();
@@ -356,6 +357,7 @@ void parse_args(int argc, char **argv) {
         break;
       case 'n':
         set_nickname(optarg);
+        nickname_given = true;
         break;
       case 'p':
         irc_port = static_cast<int>(strtol(optarg, nullptr, 10));
@@ -379,10 +381,12 @@ void parse_args(int argc, char **argv) {
     }
   }
 
+  // The first word is the nickname, unless -n named it or the word can only be a server: a
+  // nickname never holds a '.' or a ':'. Every other word is a server description.
   for (int i = optind; i < count; i++) {
     const char *arg = args[i];
     if (!*arg) continue;
-    if (i == optind && !strchr(arg, '.'))
+    if (i == optind && !nickname_given && !strpbrk(arg, ".:"))
       set_nickname(arg);
     else
       add_servers(arg, nullptr);
@@ -480,6 +484,9 @@ void install_signals() {
   my_signal(SIGQUIT, SIG_IGN);
   my_signal(SIGHUP, sig_irc_exit);
   my_signal(SIGTERM, sig_irc_exit);
+  set_interrupting_signal(SIGHUP);
+  set_interrupting_signal(SIGTERM);
+  set_interrupting_signal(SIGINT);
   my_signal(SIGPIPE, SIG_IGN);
   my_signal(SIGCHLD, child_reap);
   my_signal(SIGINT, cntl_c);

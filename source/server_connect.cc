@@ -302,8 +302,9 @@ void ssl_result(int refnum) {
            "SSL Certificate Verification for server %d failed: (verify error: %d, checkhost "
            "error: %d, self_signed error: %d, other error: %d)",
            refnum, verify, checkhost, self_signed, other);
-    syserr(refnum, "Could not connect to server [%d] address [%d]: (Internal error)", refnum,
-           s->addr_counter);
+    std::string reasons = get_ssl_error_reasons(des);
+    syserr(refnum, "Could not connect to server [%d] address [%d]: (Certificate refused%s%s)",
+           refnum, s->addr_counter, reasons.empty() ? "" : ": ", reasons.c_str());
     connection_failed(refnum);
     return;
   }
