@@ -73,6 +73,9 @@ void term_clrscr() __attribute__((weak));
 // Tells the front end that the engine's main screen exists: keys and resizes flow from now on.
 void pm_mark_ready() __attribute__((weak));
 
+// Used by WINDOW MENU (window_options.h): asks the front end to install the named menu.
+int pm_request_menu(const char *name) __attribute__((weak));
+
 // Used by the input line (input.h) and the terminal input (term_input.h).
 // Writes one byte of the input line at the cursor; returns the byte.
 int term_inputline_putchar(uint8_t byte) __attribute__((weak));

@@ -28,6 +28,10 @@ class ServerConnectTest : public ServerFixture {
     ServerFixture::SetUp();
     set_test_identity();
   }
+  void TearDown() override {
+    delete_test_windows();
+    ServerFixture::TearDown();
+  }
 };
 
 std::string desc_for(int port, const std::string &rest = "") {
@@ -77,7 +81,10 @@ TEST_F(ServerConnectTest, TheCommandLineChannelIsJoinedOnce) {
   ASSERT_TRUE(watcher.wait_for("JOIN", 5));
 
   malloc_strcpy(&default_channel, "#zelk");
-  int refnum = connect_test_server(desc_for(peer.port()), SERVER_ACTIVE);
+  int refnum = str_to_newserv(desc_for(peer.port()).c_str());
+  make_server_window(refnum);  // the channel is joined for the server's window
+  grab_server_address(refnum);
+  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
   ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
   EXPECT_TRUE(watcher.wait_for("zelktest!", 5));
   EXPECT_EQ(default_channel, nullptr);  // forgotten: a reconnection does not join it again
