@@ -49,8 +49,16 @@ void on_activate(GtkMenuItem *widget, gpointer data) {
   pmw_menu_choose(static_cast<HWND>(packed >> 16), static_cast<USHORT>(packed & 0xFFFF));
 }
 
+// GTK takes a quick click on a bar item for entering the menu and chooses the item only on a
+// second click; an item of the bar that opens no pull-down is chosen by the first.
+gboolean on_bar_release(GtkWidget *widget, GdkEventButton *, gpointer) {
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(widget)));
+  gtk_menu_item_activate(GTK_MENU_ITEM(widget));
+  return TRUE;
+}
+
 // Labels are shown as they are (no mnemonics); bytes that are not UTF-8 become U+FFFD.
-GtkWidget *make_item(HWND menu, const PmwMenuItem &item) {
+GtkWidget *make_item(HWND menu, bool bar, const PmwMenuItem &item) {
   if (item.style & MIS_SEPARATOR) return gtk_separator_menu_item_new();
   gchar *label = g_utf8_make_valid(item.text.c_str(), -1);
   bool checked = (item.attr & MIA_CHECKED) != 0;
@@ -66,6 +74,8 @@ GtkWidget *make_item(HWND menu, const PmwMenuItem &item) {
     if (ShownMenu *sub = find_shown(item.submenu))
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub->shell);
   g_signal_connect(widget, "activate", G_CALLBACK(on_activate), pack_choice(menu, item.id));
+  if (bar && !item.submenu)
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(on_bar_release), nullptr);
   gtk_widget_show(widget);
   return widget;
 }
@@ -111,7 +121,7 @@ void pmw_gtk_menu_inserted(HWND menu, size_t position, const PmwMenuItem &item) 
   ShownMenu *record = pmw_gtk_active() ? find_shown(menu) : nullptr;
   if (!record) return;
   position = std::min(position, record->items.size());
-  place(*record, position, make_item(menu, item), item.style & MIS_BREAKSEPARATOR);
+  place(*record, position, make_item(menu, record->bar, item), item.style & MIS_BREAKSEPARATOR);
 }
 
 void pmw_gtk_menu_changed(HWND menu, size_t position, const PmwMenuItem &item) {
@@ -125,7 +135,7 @@ void pmw_gtk_menu_changed(HWND menu, size_t position, const PmwMenuItem &item) {
     record->items.erase(record->items.begin() + at);
     record->breaks.erase(record->breaks.begin() + at);
     gtk_widget_destroy(widget);
-    place(*record, position, make_item(menu, item), item.style & MIS_BREAKSEPARATOR);
+    place(*record, position, make_item(menu, record->bar, item), item.style & MIS_BREAKSEPARATOR);
     return;
   }
   if (GTK_IS_CHECK_MENU_ITEM(widget)) {
