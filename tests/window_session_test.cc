@@ -99,9 +99,12 @@ void expect_bars(const std::vector<std::string> &names, int code) {
 // Waits for text and checks that the first status bar below it (its window's) shows "[name]".
 void expect_in_window(const std::string &text, const std::string &name, int code) {
   expect_shown(text, code);
-  int bar = status_row_below(row_of(text), "No Server");
-  if (bar < 0 || screen_rows()[bar].find("[" + name + "]") == std::string::npos)
-    fail(code, text + " is not in window " + name);
+  // The line can be painted before the bars below it are: wait for both.
+  bool found = wait_for([&] {
+    int bar = status_row_below(row_of(text), "No Server");
+    return bar >= 0 && screen_rows()[bar].find("[" + name + "]") != std::string::npos;
+  });
+  if (!found) fail(code, text + " is not in window " + name);
 }
 
 TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {
