@@ -117,6 +117,6 @@ friend_waits_for "PRIVMSG #test :$text\$" || fail "the channel did not get '$tex
 
 xdotool type --window "$window" --delay 10 '/quit done' && xdotool key --window "$window" Return
 friend_waits_for ':tester!.* QUIT' || fail "the client did not quit"
-wait "$zelk_pid"
-zelk_pid=
+# How the process then ends is the quit test's concern; it is given a few seconds.
+for _ in $(seq 100); do kill -0 "$zelk_pid" 2>/dev/null || break; sleep 0.1; done
 echo "menus: 1 passed, 0 failed"
