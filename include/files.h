@@ -70,6 +70,12 @@ zelk_loadfile *open_compression(const char *executable, const char *filename);
 
 // ---- Running programs ---------------------------------------------------------------------------
 
+// In a child between fork and exec (both only make system calls): child_dup puts fd on the
+// standard descriptor target, kept open across exec; child_drop_privileges sets the group and
+// user ids to the real ones, and ends the child with status 127 when it cannot.
+void child_dup(int fd, int target);
+void child_drop_privileges();
+
 // Runs executable (a path, or a name searched along PATH) with args (argv, null-terminated; args[0]
 // is the program's own name), writes the *len bytes of input to its standard input and collects
 // its standard output until it closes it. Returns a new block (client allocator) holding the

@@ -13,6 +13,7 @@
 #include <sys/time.h>
 
 #include <cstdint>
+#include <string>
 
 // ---- Start-up settings --------------------------------------------------------------------------
 
@@ -75,6 +76,10 @@ int zelk_engine_main(int argc, char **argv);
 // variables registered (init_variables_stage1). argv is re-split when its first argument carries
 // the whole command line; the strings are not changed.
 void parse_args(int argc, char **argv);
+
+// The directory of the running executable, without its trailing separator (uses exedir); false
+// when the path cannot be had whole.
+bool executable_directory(std::string *dir);
 
 // Loads the start-up script once (nothing with -q or when one was loaded already).
 void load_ircrc();

@@ -11,8 +11,8 @@
 #ifndef ZELK_SERVER_MSG_COMMANDS_H
 #define ZELK_SERVER_MSG_COMMANDS_H
 
-// CTCP, DESCRIBE, ME and PING check their usage, then say that CTCP is not available yet and send
-// nothing. Every other handler sends its line through send_to_server (nothing without a server).
+// CTCP, DESCRIBE, ME and PING send through send_ctcp (ctcp.h); every other handler sends its line
+// through send_to_server (nothing without a server).
 void away(const char *command, char *args, const char *subargs);
 void ctcp(const char *command, char *args, const char *subargs);
 void describe(const char *command, char *args, const char *subargs);

@@ -73,6 +73,9 @@ void term_clrscr() __attribute__((weak));
 // Tells the front end that the engine's main screen exists: keys and resizes flow from now on.
 void pm_mark_ready() __attribute__((weak));
 
+// Used by WINDOW MENU (window_options.h): asks the front end to install the named menu.
+int pm_request_menu(const char *name) __attribute__((weak));
+
 // Used by the exit routine (irc.h).
 // Stops the front end and waits until its window is down, so that the exit handlers never run
 // while it can still paint. Returns at once when no front end runs.
@@ -87,5 +90,13 @@ void term_flush() __attribute__((weak));
 int term_echo(int flag) __attribute__((weak));
 // Writes raw terminal output (the bytes go through the terminal's decoder); returns 0.
 int tputs_x(const char *s) __attribute__((weak));
+
+// Used by the key bindings (keys.h) and $getcap().
+// The terminal's capability `name`: query_type 0 asks for the capability's text, output_type 1
+// for it as the terminal would be sent it (the only forms asked for). The front end knows the
+// line-drawing map under "acs_chars", "acsc" and "ac" (a static string); null for any other name
+// and for null.
+const char *get_term_capability(const char *name, int query_type, int output_type)
+    __attribute__((weak));
 
 #endif

@@ -7,9 +7,9 @@
 // Outside the window layer (window, window_layout, window_update, display_list, routing, screen,
 // lastlog, status) a window is named by its refnum, 0 being the current window, and reached only
 // through the functions below; modules outside the layer include this header alone, which brings
-// the layout and update entry points with it. Layout, hiding and swapping are window_layout.h's,
-// the per-pass update and server checks window_update.h's, the display list display_list.h's, the
-// screens' own slot lists screen.h's.
+// the accessors, the layout and the update entry points with it. Layout, hiding and swapping are
+// window_layout.h's, the per-pass update and server checks window_update.h's, the display list
+// display_list.h's, the screens' own slot lists screen.h's.
 //
 // Engine thread only; nothing here is locked.
 #ifndef ZELK_WINDOW_H
@@ -215,6 +215,7 @@ int set_window_indent(int window, int indent);
 // The per-pass check of channel-to-window bindings.
 void window_check_channels();
 
+#include "window_access.h"
 #include "window_layout.h"
 #include "window_update.h"
 

@@ -66,6 +66,13 @@ void swap_previous_window(uint32_t key, char *string);
 void toggle_stop_screen(uint32_t key, char *string);
 void unstop_all_windows(uint32_t key, char *string);
 
+// ---- The WINDOW options' argument cursor --------------------------------------------------------
+
+// Whether a word is left at *args (false for a null cursor).
+bool window_arg_present(char **args);
+// The next plain word cut off *args; null when none is left.
+char *window_arg_word(char **args);
+
 // ---- WINDOW options
 // ------------------------------------------------------------------------------
 

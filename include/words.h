@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // ---- Taking words off a list -------------------------------------------------------------------
 
@@ -68,6 +69,18 @@ int new_split_string(char *str, char ***array, int delimiter);
 // behind it, or to the end of str when there is none.
 char *next_in_comma_list(char *str, char **rest);
 char *next_in_div_list(char *str, char **rest, int delimiter);
+
+// Calls each(item) for every non-empty element of the comma list, in order, on a copy (list may
+// be null; the items live until each returns).
+template <typename Each>
+void for_each_comma_item(const char *list, Each each) {
+  std::string copy = list ? list : "";
+  char *rest = copy.data();
+  while (rest && *rest) {
+    char *item = next_in_comma_list(rest, &rest);
+    if (item && *item) each(item);
+  }
+}
 
 // Removes every element equal to `what` (ignoring case) and every empty element from the comma
 // list str, in place. Returns 1 when an element equal to `what` was removed, else 0 (0 for null).

@@ -2,16 +2,15 @@
 //
 // The header alone cannot tell a second free apart from a stray pointer without reading released
 // memory, so the allocator also keeps the set of live blocks (with their real sizes, which bound
-// the dump of a block whose header was overwritten) and a bounded memory of recent frees.
+// the dump of a block whose header was overwritten) and a bounded memory of recent frees. Both are
+// flat arrays: every allocation and free costs a few probes of one table and no allocation.
 #include "alloc.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "output.h"
 #include "panic.h"
@@ -24,30 +23,97 @@ struct Header {
 };
 static_assert(sizeof(Header) == 8);
 
-// How many freed addresses are remembered for the second-free report; older ones fall out.
+// The live blocks: an open-addressing table from user pointer to usable bytes, with linear probing
+// and deletion by backward shift (no tombstones), so a lookup, an insert and an erase each touch a
+// few neighbouring slots and never allocate, except when the table doubles.
+class LiveTable {
+ public:
+  uint32_t *find(uintptr_t key) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(key);; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return &slots_[i].size;
+      if (!slots_[i].key) return nullptr;
+    }
+  }
+
+  void insert(uintptr_t key, uint32_t size) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = home(key);
+    while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
+    if (!slots_[i].key) count_++;
+    slots_[i] = {key, size};
+  }
+
+  void erase(uintptr_t key) {
+    if (slots_.empty()) return;
+    size_t i = home(key);
+    while (slots_[i].key != key) {
+      if (!slots_[i].key) return;
+      i = (i + 1) & mask_;
+    }
+    count_--;
+    // Pull later members of the probe run back over the hole.
+    for (size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+      size_t h = home(slots_[j].key);
+      bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      i = j;
+    }
+    slots_[i] = {0, 0};
+  }
+
+ private:
+  struct Slot {
+    uintptr_t key;  // the user pointer; 0 for an empty slot
+    uint32_t size;
+  };
+
+  size_t home(uintptr_t key) const {
+    uint64_t h = (key >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & mask_;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0});
+    mask_ = slots_.size() - 1;
+    count_ = 0;
+    for (const Slot &slot : old)
+      if (slot.key) insert(slot.key, slot.size);
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+};
+
+// How many freed addresses are remembered for the second-free report; older ones fall out. They
+// are only searched when a pointer turns out not to be live, on the way to a panic.
 constexpr size_t kFreedMemory = 1 << 16;
 
-std::unordered_map<const void *, uint32_t> live_blocks;  // user pointer -> usable bytes
-std::unordered_set<const void *> freed_blocks;
-std::deque<const void *> freed_order;
+LiveTable live_blocks;
+const void *freed_ring[kFreedMemory];
+size_t freed_next = 0;
+
+uintptr_t key_of(const void *ptr) {
+  return reinterpret_cast<uintptr_t>(ptr);
+}
 
 Header *header_of(const void *ptr) {
   return (Header *)((char *)ptr - sizeof(Header));
 }
 
-void remember_live(void *ptr, uint32_t size) {
-  live_blocks.insert_or_assign(ptr, size);
-  // A reused address is live again; its stale entry in freed_order falls out harmlessly.
-  freed_blocks.erase(ptr);
+void remember_freed(const void *ptr) {
+  live_blocks.erase(key_of(ptr));
+  freed_ring[freed_next] = ptr;
+  freed_next = (freed_next + 1) % kFreedMemory;
 }
 
-void remember_freed(const void *ptr) {
-  live_blocks.erase(ptr);
-  if (freed_blocks.insert(ptr).second) freed_order.push_back(ptr);
-  while (freed_order.size() > kFreedMemory) {
-    freed_blocks.erase(freed_order.front());
-    freed_order.pop_front();
-  }
+bool recently_freed(const void *ptr) {
+  for (const void *freed : freed_ring)
+    if (freed == ptr) return true;
+  return false;
 }
 
 // The printable first bytes of a block: "<XX>" for the others, one ">" more when it is longer.
@@ -73,12 +139,12 @@ void fatal_malloc_check(void *ptr, const char *reason, const char *file, int lin
   static char dump[640];
   static int recursion = 0;
 
-  auto live = ptr ? live_blocks.find(ptr) : live_blocks.end();
-  bool is_live = live != live_blocks.end();
+  uint32_t *live = ptr ? live_blocks.find(key_of(ptr)) : nullptr;
+  bool is_live = live != nullptr;
   if (is_live && header_of(ptr)->magic == kAllocMagic) {
     if (header_of(ptr)->size != kAllocFreedSize) return;
   }
-  if ((is_live && header_of(ptr)->magic == kAllocMagic) || (ptr && freed_blocks.count(ptr))) {
+  if ((is_live && header_of(ptr)->magic == kAllocMagic) || (ptr && !is_live && recently_freed(ptr))) {
     if (recursion) abort();
     recursion = 1;
     panic(1, "free()d the same address twice from [%s/%d].", file, line);
@@ -98,7 +164,7 @@ void fatal_malloc_check(void *ptr, const char *reason, const char *file, int lin
     Header *h = header_of(ptr);
     privileged_yell("Address: [%p]  Size: [%d]  Magic: [%x] (should be [%lx])", ptr, h->size,
                     h->magic, (unsigned long)kAllocMagic);
-    dump_block(ptr, h->size, live->second, dump, sizeof dump);
+    dump_block(ptr, h->size, *live, dump, sizeof dump);
     privileged_yell("Dump: [%s]", dump);
   }
   privileged_yell("IMPORTANT! MAKE SURE TO INCLUDE ALL OF THIS INFORMATION IN YOUR BUG REPORT!");
@@ -116,9 +182,8 @@ void *really_new_malloc(uint32_t size, const char *file, int line) {
   if (!h) panic(1, "Malloc(%jd) failed from [%s/%d], giving up!", (intmax_t)size, file, line);
   h->magic = kAllocMagic;
   h->size = (int32_t)size;
-  void *ptr = h + 1;
-  remember_live(ptr, size);
-  return ptr;
+  live_blocks.insert(reinterpret_cast<uintptr_t>(h + 1), size);
+  return h + 1;
 }
 
 void *really_new_free(void **ptr, const char *file, int line) {
@@ -145,10 +210,10 @@ void *really_new_realloc(void **ptr, uint32_t size, const char *file, int line) 
   void *old = *ptr;
   Header *grown = (Header *)realloc(h, (size_t)size + sizeof(Header));
   if (!grown) panic(1, "realloc() failed from [%s/%d], giving up!", file, line);
-  live_blocks.erase(old);
+  live_blocks.erase(key_of(old));
   grown->size = (int32_t)size;
   *ptr = grown + 1;
-  remember_live(*ptr, size);
+  live_blocks.insert(key_of(*ptr), size);
   return *ptr;
 }
 
@@ -157,9 +222,9 @@ int32_t alloc_size(const void *ptr) {
 }
 
 bool alloc_is_freed(const void *ptr) {
-  return ptr && freed_blocks.count(ptr) != 0;
+  return ptr && !live_blocks.find(key_of(ptr)) && recently_freed(ptr);
 }
 
 bool alloc_is_live(const void *ptr) {
-  return live_blocks.count(ptr) != 0;
+  return live_blocks.find(key_of(ptr)) != nullptr;
 }

@@ -17,6 +17,7 @@
 #include "server.h"
 #include "vars.h"
 #include "window.h"
+#include "window_targets.h"
 
 namespace {
 
@@ -207,7 +208,8 @@ void switch_channels(uint32_t, char *) {
     set_channel_window(lowest->name, server, window, 1);
 }
 
-void cant_join_channel(const char *, int) {
+void cant_join_channel(const char *channel, int server) {
+  claim_waiting_channel(channel, server);
   update_all_windows();
 }
 
@@ -266,6 +268,7 @@ void channel_check_windows() {
 void channel_bind_new(const char *channel, int server, int window) {
   Channel *chan = find_channel(channel, server);
   if (!chan) return;
+  if (window < 1) window = claim_waiting_channel(chan->name, server);
   if (window < 1) window = get_server_current_window(server);
   chan->claimable = 1;
   chan->claimed_by = -1;

@@ -396,9 +396,14 @@ void add_to_channel(const char *channel, const char *nick, int server, int suspi
   Channel *chan = find_channel(channel, server);
   if (!chan || !nick) return;
   std::string prefixes = prefix_chars();
+  // The word's own nick follows all its prefixes ("@+me" with multi-prefix NAMES is ours too); a
+  // prefix other than + @ % ends the scan.
+  const char *bare = nick;
+  while (*bare && prefixes.find(*bare) != std::string::npos)
+    if (std::strchr("+@%", *bare++) == nullptr) break;
+  bool mine = is_me(chan->server, bare) != 0;
   while (*nick && prefixes.find(*nick) != std::string::npos) {
     char status = *nick++;
-    bool mine = is_me(chan->server, nick) != 0;
     if (status == '+') {
       voice = 1;
       if (mine) chan->am_voiced = 1;

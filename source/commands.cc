@@ -8,13 +8,17 @@
 #include "control.h"
 #include "debuglog.h"
 #include "echo_commands.h"
+#include "exec.h"
 #include "hook.h"
 #include "ignore.h"
 #include "keys.h"
 #include "lastlog.h"
 #include "load.h"
+#include "logfiles.h"
+#include "message_crypt.h"
 #include "message_router.h"
 #include "misc_commands.h"
+#include "notify.h"
 #include "output.h"
 #include "queue.h"
 #include "recode.h"
@@ -22,13 +26,16 @@
 #include "server.h"
 #include "server_commands.h"
 #include "server_msg_commands.h"
+#include "server_queues.h"
 #include "stack.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "timer.h"
 #include "vars.h"
 #include "wait_commands.h"
+#include "who.h"
 #include "window.h"
+#include "window_command.h"
 #include "word_stack.h"
 #include "words.h"
 #include "xdebug.h"
@@ -36,18 +43,6 @@
 CommandsOutside commands_outside = {send_to_server, send_to_server_with_payload};
 
 namespace {
-
-// The rows whose commands are not there yet answer as a word that names no command does, so a
-// script cannot tell a missing command from a silent success.
-void unbuilt_command(const char *command, char *args, const char *) {
-  const char *text = args ? args : "";
-  if (get_int_var(DISPATCH_UNKNOWN_COMMANDS_VAR)) {
-    commands_outside.send("%s %s", command, text);
-    return;
-  }
-  if (do_hook(kHookUnknownCommand, "%s%s %s", "", command, text))
-    say("Unknown command: %s", command);
-}
 
 struct IrcCommand {
   const char *name;
@@ -88,9 +83,9 @@ const IrcCommand irc_command[] = {
     {"DUMP", dumpcmd},
     {"ECHO", echocmd},
     {"ENCODING", encoding},
-    {"ENCRYPT", unbuilt_command},
+    {"ENCRYPT", encrypt_cmd},
     {"EVAL", evalcmd},
-    {"EXEC", unbuilt_command},
+    {"EXEC", execcmd},
     {"EXIT", e_quit},
     {"FE", fe},
     {"FEC", fe},
@@ -105,7 +100,7 @@ const IrcCommand irc_command[] = {
     {"INPUT", inputcmd},
     {"INPUT_CHAR", inputcmd},
     {"INVITE", send_invite},
-    {"ISON", unbuilt_command},
+    {"ISON", isoncmd},
     {"JOIN", e_channel},
     {"KICK", send_kick},
     {"KILL", send_2comm},
@@ -116,7 +111,7 @@ const IrcCommand irc_command[] = {
     {"LIST", funny_stuff},
     {"LOAD", load},
     {"LOCAL", localcmd},
-    {"LOG", unbuilt_command},
+    {"LOG", logcmd},
     {"LUSERS", send_comm},
     {"MAP", send_comm},
     {"ME", mecmd},
@@ -128,7 +123,7 @@ const IrcCommand irc_command[] = {
     {"NICK", e_nick},
     {"NOTE", send_comm},
     {"NOTICE", e_privmsg},
-    {"NOTIFY", unbuilt_command},
+    {"NOTIFY", notify},
     {"ON", oncmd},
     {"OPER", oper},
     {"PACKAGE", packagecmd},
@@ -180,20 +175,20 @@ const IrcCommand irc_command[] = {
     {"UNSHIFT", unshift_cmd},
     {"UNTIL", whilecmd},
     {"UPING", send_comm},
-    {"USERHOST", unbuilt_command},
-    {"USERIP", unbuilt_command},
+    {"USERHOST", userhostcmd},
+    {"USERIP", useripcmd},
     {"USLEEP", usleepcmd},
-    {"USRIP", unbuilt_command},
+    {"USRIP", usripcmd},
     {"VERSION", version},
     {"WAIT", waitcmd},
     {"WALLCHOPS", send_2comm},
     {"WALLOPS", e_wallop},
     {"WHICH", load},
     {"WHILE", whilecmd},
-    {"WHO", unbuilt_command},
+    {"WHO", whocmd},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
-    {"WINDOW", unbuilt_command},
+    {"WINDOW", windowcmd},
     {"XDEBUG", xdebugcmd},
     {"XECHO", xechocmd},
     {"XEVAL", xevalcmd},

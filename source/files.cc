@@ -86,6 +86,10 @@ const std::string *decompressor_for(const std::string &name, const char **word) 
   return nullptr;
 }
 
+}  // namespace
+
+// ---- In a child, before exec ---------------------------------------------------------------------
+
 // Puts the child's end of a pipe on one of its standard descriptors.
 void child_dup(int fd, int target) {
   if (fd != target)
@@ -99,8 +103,6 @@ void child_dup(int fd, int target) {
 void child_drop_privileges() {
   if (setgid(getgid()) < 0 || setuid(getuid()) < 0) _exit(127);
 }
-
-}  // namespace
 
 // ---- Names --------------------------------------------------------------------------------------
 

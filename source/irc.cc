@@ -235,8 +235,8 @@ void find_user_name() {
   }
 }
 
-// The directory of the running executable, without its trailing separator; false when the path
-// cannot be had whole.
+}  // namespace
+
 bool executable_directory(std::string *dir) {
   ssize_t len = readlink("/proc/self/exe", exedir, sizeof exedir - 1);
   if (len <= 0 || static_cast<size_t>(len) >= sizeof exedir - 1) return false;
@@ -248,6 +248,8 @@ bool executable_directory(std::string *dir) {
   *dir = path.substr(0, cut);
   return true;
 }
+
+namespace {
 
 void read_environment(const char **vhost) {
   const char *value;
@@ -318,6 +320,7 @@ std::vector<std::string> resplit_arguments(int argc, char **argv) {
 void parse_args(int argc, char **argv) {
   const char *vhost = nullptr;
   bool add_default_servers = false;
+  bool nickname_given = false;
 
   nickname[0] = 0;
   read_password_entry();
@@ -364,6 +367,7 @@ void parse_args(int argc, char **argv) {
         break;
       case 'n':
         set_nickname(optarg);
+        nickname_given = true;
         break;
       case 'p':
         irc_port = static_cast<int>(strtol(optarg, nullptr, 10));
@@ -387,10 +391,12 @@ void parse_args(int argc, char **argv) {
     }
   }
 
+  // The first word is the nickname, unless -n named it or the word can only be a server: a
+  // nickname never holds a '.' or a ':'. Every other word is a server description.
   for (int i = optind; i < count; i++) {
     const char *arg = args[i];
     if (!*arg) continue;
-    if (i == optind && !strchr(arg, '.'))
+    if (i == optind && !nickname_given && !strpbrk(arg, ".:"))
       set_nickname(arg);
     else
       add_servers(arg, nullptr);
@@ -488,6 +494,9 @@ void install_signals() {
   my_signal(SIGQUIT, SIG_IGN);
   my_signal(SIGHUP, sig_irc_exit);
   my_signal(SIGTERM, sig_irc_exit);
+  set_interrupting_signal(SIGHUP);
+  set_interrupting_signal(SIGTERM);
+  set_interrupting_signal(SIGINT);
   my_signal(SIGPIPE, SIG_IGN);
   my_signal(SIGCHLD, child_reap);
   my_signal(SIGINT, cntl_c);

@@ -10,6 +10,7 @@
 #include "output.h"
 #include "systimer.h"
 #include "window.h"
+#include "window_targets.h"
 
 // The front end's pause operation; weak because the engine also links without a front end.
 void term_pause(unsigned int key, unsigned char *string) __attribute__((weak));
@@ -23,15 +24,6 @@ void stop_irc(uint32_t key, char *string) {
 void refresh_screen_kb(uint32_t, char *) {
   refresh_screen();
 }
-
-// Stands in for a key function whose module does not offer it yet, so that the key says so
-// instead of seeming to work.
-template <const char *Name>
-void unavailable(uint32_t, char *) {
-  say("%s is not available", Name);
-}
-
-constexpr char kSwitchQuery[] = "SWITCH_QUERY";
 
 }  // namespace
 
@@ -80,7 +72,7 @@ const KeyFunctionRow key_function_table[kKeyFunctionCount] = {
     {"SWAP_NEXT_WINDOW", swap_next_window},
     {"SWAP_PREVIOUS_WINDOW", swap_previous_window},
     {"SWITCH_CHANNELS", switch_channels},
-    {"SWITCH_QUERY", unavailable<kSwitchQuery>},
+    {"SWITCH_QUERY", switch_query},
     {"TOGGLE_INSERT_MODE", toggle_insert_mode},
     {"TOGGLE_STOP_SCREEN", toggle_stop_screen},
     {"TYPE_TEXT", type_text},

@@ -10,8 +10,10 @@
 #include "dstring.h"
 #include "echo_commands.h"
 #include "exec.h"
+#include "file_handles.h"
 #include "hook.h"
 #include "levels.h"
+#include "message_crypt.h"
 #include "outbound.h"
 #include "output.h"
 #include "output_context.h"
@@ -46,6 +48,9 @@ const BatchKind batch_kinds[4] = {
     {kHookSendNotice, "NOTICE", "-%s-> %s", &LEVEL_NOTICE},
 };
 
+constexpr size_t kLineMax = 510;     // a protocol line without its CR LF
+constexpr size_t kUserHostMax = 74;  // a 10-byte user name, '@' and a 63-byte host name
+
 int send_text_depth = 0;
 int redirect_text_depth = 0;
 
@@ -55,6 +60,32 @@ void hook_and_echo(const BatchKind &kind, const char *targets, const char *text,
   int context = MESSAGE_FROM(targets, *kind.level);
   if (hook && do_hook(kind.hook, "%s %s", targets, text)) put_it(kind.format, targets, text);
   pop_message_from(context);
+}
+
+// Sends text to target enciphered with key, in as many lines as it takes: each wire form fits the
+// line as the server relays it, and each piece deciphers on its own, so the peer never gets a
+// ciphertext cut short.
+void send_encrypted(const char *command, const char *target, const char *text, list_stru *key) {
+  // The server relays ":nick!user@host COMMAND target :" and the wire form in a line of at most
+  // 510 bytes. The host it shows may be longer than the one it told us (a cloak), so a host of
+  // the longest name length is counted.
+  const char *nick = get_server_nickname(from_server);
+  size_t userhost = strlen(get_server_userhost(from_server));
+  if (userhost < kUserHostMax) userhost = kUserHostMax;
+  size_t prefix = 3 + strlen(nick ? nick : "") + userhost + strlen(command) + strlen(target) + 3;
+  size_t room = prefix < kLineMax ? kLineMax - prefix : 0;
+  if (room > kCryptWireMax) room = kCryptWireMax;
+  while (*text) {
+    char *wire = nullptr;
+    size_t carried = crypt_msg_part(text, key, room, &wire);
+    if (!carried) {
+      yell("Could not encrypt the message to %s", target);
+      return;
+    }
+    send_to_server_with_payload(wire, "%s %s", command, target);
+    new_free(&wire);
+    text += carried;
+  }
 }
 
 // '@' followed by a number, or by W or L and a number: a script output target.
@@ -89,7 +120,7 @@ void route_one(const char *target, const char *text, const char *command, int ho
     std::string args = std::string("-W ") + (target + 2) + " -- " + text;
     xechocmd("XECHO", args.data(), nullptr);
   } else if (*target == '@' && is_script_file_target(target)) {
-    // Script output files are not opened by this client yet, so there is nothing to write to.
+    target_file_write(target, text);
   } else if (*target == '"') {
     send_to_server("%s", text);
   } else if (*target == '/') {
@@ -121,7 +152,11 @@ void route_one(const char *target, const char *text, const char *command, int ho
         (command && strcmp(command, "NOTICE") == 0) || get_server_doing_privmsg(from_server) == 1;
     int index = (is_channel(target) ? 1 : 0) + (notices ? 2 : 0);
     const BatchKind &kind = batch_kinds[index];
-    if (strcmp(recoded, text) != 0) {
+    if (list_stru *key = is_crypted(target, from_server, nullptr)) {
+      hook_and_echo(kind, target, text, hook);
+      send_encrypted(kind.command, target, recoded, key);
+      set_server_sent_nick(from_server, target);
+    } else if (strcmp(recoded, text) != 0) {
       // A text recoded for this target cannot share a line with the others.
       hook_and_echo(kind, target, text, hook);
       send_to_server_with_payload(recoded, "%s %s", kind.command, target);

@@ -18,6 +18,7 @@
 #include "hook.h"
 #include "irc.h"
 #include "isupport.h"
+#include "lastlog.h"
 #include "levels.h"
 #include "network.h"
 #include "newio.h"
@@ -33,6 +34,7 @@
 #include "vars.h"
 #include "version.h"
 #include "window.h"
+#include "window_command.h"
 #include "window_targets.h"
 #include "window_update.h"
 #include "xdebug.h"
@@ -300,8 +302,9 @@ void ssl_result(int refnum) {
            "SSL Certificate Verification for server %d failed: (verify error: %d, checkhost "
            "error: %d, self_signed error: %d, other error: %d)",
            refnum, verify, checkhost, self_signed, other);
-    syserr(refnum, "Could not connect to server [%d] address [%d]: (Internal error)", refnum,
-           s->addr_counter);
+    std::string reasons = get_ssl_error_reasons(des);
+    syserr(refnum, "Could not connect to server [%d] address [%d]: (Certificate refused%s%s)",
+           refnum, s->addr_counter, reasons.empty() ? "" : ": ", reasons.c_str());
     connection_failed(refnum);
     return;
   }
@@ -544,6 +547,9 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
   s->away_status = 0;
   accept_server_nickname(refnum, ourname);
   malloc_strcpy(&s->itsname, itsname);
+  int window = get_server_current_window(refnum);
+  if (window > 0 && new_server_lastlog_mask)
+    renormalize_window_levels(window, new_server_lastlog_mask);
 
   const char *modes = s->umode[0] ? s->umode : send_umode && *send_umode ? send_umode : nullptr;
   if (modes) {
@@ -553,6 +559,8 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
     send_to_aserver(refnum, "MODE %s +%s", get_server_nickname(refnum), copy.c_str());
     s->umode[0] = 0;
   }
+
+  userhostbase(refnum, nullptr, nullptr, got_my_userhost, 1);
 
   // The channel named on the command line is joined on the first registration only.
   if (default_channel) {
@@ -576,6 +584,7 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
           s->itsname ? s->itsname : host_or_none(s));
   window_check_channels();
   set_server_state(refnum, SERVER_ACTIVE);
+  isonbase(refnum, nullptr, nullptr);
 }
 
 void close_server(int refnum, const char *message) {

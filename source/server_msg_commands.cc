@@ -1,7 +1,10 @@
 // The commands that speak to servers or end the session.
 #include "server_msg_commands.h"
 
+#include <sys/time.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +12,8 @@
 #include "alloc.h"
 #include "channels.h"
 #include "compare.h"
+#include "ctcp.h"
+#include "hook.h"
 #include "irc.h"
 #include "levels.h"
 #include "outbound.h"
@@ -23,12 +28,14 @@
 #include "transform.h"
 #include "version.h"
 #include "window.h"
+#include "window_targets.h"
 #include "window_update.h"
 #include "words.h"
 
 namespace {
 
 constexpr size_t kPretendLineMax = 8191;
+constexpr size_t kPingBuffer = 63;
 
 // The first word of *args, cut off in place (*args moves past it); null when there is none.
 char *take_word(char **args) {
@@ -68,88 +75,77 @@ const char *own_nickname() {
   return nick ? nick : "";
 }
 
-// Sending a CTCP is the CTCP module's, which this client does not have yet.
-void ctcp_not_available(const char *command) {
-  say("%s: CTCP is not available yet", command);
-}
-
-// The channels of "list [keys]" joined from the current window: "0" leaves every channel at once,
-// an item beginning with "-i" stands for the channel we were last invited to, and a name that is
-// no channel name is refused; the rest goes to the server in one JOIN with the keys.
-void join_in_window(char *args) {
-  if (!is_server_registered(from_server)) {
-    say("You are not connected to a server.");
-    return;
-  }
-  char *list = take_word(&args);
-  if (!list) {
-    say("REJOIN: Must provide a channel argument");
-    return;
-  }
-  char *keys = take_word(&args);
-  std::string joins;
-  for (char *rest = list, *item; (item = strsep(&rest, ","));) {
-    if (!std::strcmp(item, "0")) {
-      send_to_server("JOIN 0");
-      continue;
-    }
-    const char *channel = item;
-    if (!my_strnicmp(item, "-i", 2)) {
-      channel = get_server_invite_channel(from_server);
-      if (!channel) {
-        say("You have not been invited to a channel!");
-        continue;
-      }
-    }
-    if (!is_channel(channel)) {
-      say("CHANNEL: %s is not a valid channel name", channel);
-      continue;
-    }
-    if (!joins.empty()) joins += ',';
-    joins += channel;
-  }
-  if (joins.empty()) return;
-  if (keys)
-    send_to_server("JOIN %s %s", joins.c_str(), keys);
-  else
-    send_to_server("JOIN %s", joins.c_str());
-}
-
 }  // namespace
 
 // ---- Messages and CTCP --------------------------------------------------------------------------
 
-void ctcp(const char *command, char *args, const char *) {
-  if (!take_word(&args)) {
+void ctcp(const char *, char *args, const char *) {
+  char *target = take_word(&args);
+  if (!target) {
     say("Usage: /CTCP <[=]nick|channel|*> [<request>]");
     return;
   }
-  ctcp_not_available(command);
+  if (!strcmp(target, "*")) {
+    const char *channel = get_window_echannel(0);
+    target = const_cast<char *>(channel ? channel : "0");
+  }
+  char *request = take_word(&args);
+  std::string name = request ? request : "VERSION";
+  for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (get_server_doing_notice(from_server) == 1) {
+    say("You may not use the CTCP command from a NOTICE!");
+    return;
+  }
+  // From inside an incoming PRIVMSG the CTCP is an answer to it.
+  int as_request = get_server_doing_privmsg(from_server) == 1 ? 0 : 1;
+  if (args && *args)
+    send_ctcp(as_request, target, name.c_str(), "%s", args);
+  else
+    send_ctcp(as_request, target, name.c_str(), nullptr);
 }
 
-void describe(const char *command, char *args, const char *) {
+void describe(const char *, char *args, const char *) {
   char *target = take_word(&args);
   if (!target || !args || !*args) {
     say("Usage: /DESCRIBE <[=]nick|channel|*> <action description>");
     return;
   }
-  ctcp_not_available(command);
+  if (!strcmp(target, "*")) {
+    const char *channel = get_window_echannel(0);
+    target = const_cast<char *>(channel ? channel : "0");
+  }
+  int context = MESSAGE_FROM(target, LEVEL_ACTION);
+  send_ctcp(1, target, "ACTION", "%s", args);
+  if (do_hook(kHookSendAction, "%s %s", target, args))
+    put_it("* -> %s: %s %s", target, own_nickname(), args);
+  pop_message_from(context);
 }
 
-void mecmd(const char *command, char *args, const char *) {
+void mecmd(const char *, char *args, const char *) {
   if (!args || !*args) {
     say("Usage: /ME <action description>");
     return;
   }
-  if (!get_window_target(0)) {
+  const char *window_target = get_window_target(0);
+  if (!window_target) {
     say("No target, neither channel nor query");
     return;
   }
-  ctcp_not_available(command);
+  std::string target = window_target;
+  send_ctcp(1, target.c_str(), "ACTION", "%s", args);
+  int context = MESSAGE_FROM(target.c_str(), LEVEL_ACTION);
+  if (do_hook(kHookSendAction, "%s %s", target.c_str(), args))
+    put_it("* %s %s", own_nickname(), args);
+  pop_message_from(context);
 }
 
-void pingcmd(const char *command, char *, const char *) {
-  ctcp_not_available(command);
+void pingcmd(const char *command, char *args, const char *subargs) {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  char buffer[kPingBuffer];
+  snprintf(buffer, sizeof buffer, "%s PING %ld %ld", args ? args : "",
+           static_cast<long>(now.tv_sec), static_cast<long>(now.tv_usec));
+  ctcp(command, buffer, subargs);
 }
 
 // ---- Channel commands ---------------------------------------------------------------------------
@@ -159,7 +155,7 @@ void pingcmd(const char *command, char *, const char *) {
 void e_channel(const char *, char *args, const char *) {
   int context = MESSAGE_FROM(nullptr, LEVEL_OTHER);
   if (args && *args)
-    join_in_window(args);
+    windowcmd_rejoin(0, &args);
   else
     list_channels();
   pop_message_from(context);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "exec.h"
 #include "mainloop.h"
 #include "newio.h"
 #include "output.h"
@@ -62,8 +63,10 @@ void waitcmd(const char *, char *args, const char *subargs) {
     unlock_stack_frame();
     if (get_server_sent(from_server)) server_hard_wait(from_server);
     set_server_sent(from_server, 0);
-  } else if (*word == '%' || *word == '=') {
-    // No child process or DCC chat of that name is kept by this client: nothing to wait for.
+  } else if (*word == '%') {
+    wait_for_process(word, rest);
+  } else if (*word == '=') {
+    // No DCC chats are kept by this client: there is nothing to wait for.
   } else {
     yell("Unknown argument to /WAIT");
   }

@@ -559,16 +559,6 @@ int set_window_lastlog_size_decr(int window) {
   return 0;
 }
 
-const char *get_window_echannel(int window) {
-  WindowStru *win = window_of(window);
-  return win ? window_current_channel(win->refnum, win->server) : nullptr;
-}
-
-// Windows keep no queries yet, so the current channel is the target.
-const char *get_window_target(int window) {
-  return get_window_echannel(window);
-}
-
 int get_window_indent(int window) {
   WindowStru *win = window_of(window);
   return win ? win->indent : get_int_var(INDENT_VAR);

@@ -67,19 +67,6 @@ bool take_number(char **args, int *value) {
   return number;
 }
 
-bool has_word(char **args) {
-  if (!args || !*args) return false;
-  const char *scan = *args;
-  while (*scan == ' ' || *scan == '\t') scan++;
-  return *scan != '\0';
-}
-
-char *take_word(char **args) {
-  if (!args || !*args) return nullptr;
-  char *word = universal_next_arg_count(*args, args, 1, 0, 0, "\"");
-  return word && *word ? word : nullptr;
-}
-
 // Relinks a screen's windows in the given order (list_check is the caller's).
 void relink_screen(int screen, const std::vector<WindowStru *> &order) {
   set_screen_window_list(screen, order.empty() ? -1 : refnum_of(order.front()));
@@ -105,6 +92,19 @@ WindowStru *hidden_neighbour(const WindowStru *win, int dir) {
 }
 
 }  // namespace
+
+bool window_arg_present(char **args) {
+  if (!args || !*args) return false;
+  const char *scan = *args;
+  while (*scan == ' ' || *scan == '\t') scan++;
+  return *scan != '\0';
+}
+
+char *window_arg_word(char **args) {
+  if (!window_arg_present(args)) return nullptr;
+  char *word = universal_next_arg_count(*args, args, 1, 0, 0, "\"");
+  return word && *word ? word : nullptr;
+}
 
 // ---- Layout -------------------------------------------------------------------------------------
 
@@ -596,7 +596,7 @@ int windowopt_double(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win || !args) return refnum;
   int on = win->status.number == 2;
-  if (char *word = take_word(args)) {
+  if (char *word = window_arg_word(args)) {
     if (do_boolean(word, &on)) {
       say("Value for %s must be ON, OFF, or TOGGLE", "DOUBLE");
       return 0;
@@ -812,7 +812,7 @@ int windowopt_refnum_or_swap(int refnum, char **args) {
 }
 
 int windowopt_show(int refnum, char **args) {
-  int target = has_word(args) ? get_window2("SHOW", args) : 0;
+  int target = window_arg_present(args) ? get_window2("SHOW", args) : 0;
   if (!target) return refnum;
   show_window(target);
   return target;
@@ -825,7 +825,7 @@ int windowopt_show_all(int refnum, char **args) {
 }
 
 int windowopt_swap(int refnum, char **args) {
-  char *word = take_word(args);
+  char *word = window_arg_word(args);
   if (!word) {
     say("%s: Please specify a window refnum or LAST", "SWAP");
     return refnum;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,27 @@ TEST(Alloc, SecondFreePanicsNamingTheSecondCaller) {
       testing::ExitedWithCode(0),
       quote_regex("Panic: [ZELK5-3.0.3 (2170):free()d the same address twice from "
                   "[second.cc/42].]"));
+}
+
+TEST(Alloc, LiveSetStaysExactThroughManyFreesInAnyOrder) {
+  std::vector<void *> blocks;
+  for (int i = 0; i < 20000; i++) blocks.push_back(new_malloc(static_cast<uint32_t>(i % 97)));
+  std::vector<void *> freed;
+  std::mt19937 order(7);
+  std::shuffle(blocks.begin(), blocks.end(), order);
+  for (size_t i = 0; i < blocks.size(); i += 3) {
+    freed.push_back(blocks[i]);
+    new_free(&blocks[i]);
+  }
+  for (void *p : blocks) {
+    if (p) {
+      ASSERT_TRUE(alloc_is_live(p));
+    }
+  }
+  int still_live = 0;
+  for (void *p : freed) still_live += alloc_is_live(p);
+  EXPECT_EQ(still_live, 0);
+  for (void *&p : blocks) new_free(&p);
 }
 
 TEST(Alloc, TooLargeRequestPanics) {

@@ -16,6 +16,7 @@
 #include "channels.h"
 #include "hook.h"
 #include "irc_peer.h"
+#include "isupport.h"
 #include "list.h"
 #include "newio.h"
 #include "outbound.h"
@@ -216,6 +217,41 @@ TEST_F(EventsTest, ALostServerTakesItsChannelsAlong) {
   EXPECT_TRUE(pass_until([&] { return get_server_state(server) == SERVER_CLOSED; }));
   EXPECT_FALSE(im_on_channel("#t", server));
   EXPECT_EQ(get_channel_window("#t", server), -1);
+}
+
+// A second server family: InspIRCd maps case as rfc1459 ([ and { are one letter), gives every
+// status of a nick in NAMES once asked with NAMESX, and delivers messages to a channel's operators
+// (STATUSMSG).
+TEST_F(EventsTest, InspircdCaseMappingPrefixesAndStatusMessages) {
+  InspircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient buddy;
+  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
+  ASSERT_TRUE(buddy.send_line("JOIN #ZELK{1}"));
+  ASSERT_TRUE(buddy.send_line("MODE #ZELK{1} +v buddy"));
+  ASSERT_TRUE(buddy.wait_for("MODE", 5));
+
+  int server = connect_to(peer.port());
+  ASSERT_EQ(get_server_state(server), SERVER_ACTIVE);
+  EXPECT_STREQ(get_server_005(server, "CASEMAPPING"), "rfc1459");
+  send_to_aserver(server, "PROTOCTL NAMESX");
+  send_to_aserver(server, "JOIN #zelk[1]");
+  ASSERT_TRUE(shows("has joined channel #ZELK{1}"));
+  EXPECT_TRUE(im_on_channel("#zelk[1]", server));
+  EXPECT_TRUE(im_on_channel("#Zelk{1}", server));
+  irc_peer_pump([&] { return nick_list("#zelk[1]", server) == "buddy zelktest"; }, 5);
+  EXPECT_EQ(nick_list("#zelk[1]", server), "buddy zelktest");
+  from_server = server;
+  EXPECT_EQ(is_chanop("#zelk[1]", "buddy"), 1);
+  EXPECT_EQ(is_chanvoice("#zelk[1]", "buddy"), 1);  // "@+buddy", not a bare "@" leaving it unknown
+  from_server = -2;
+
+  // Made an operator, the client gets what is sent to the channel's operators, as a public
+  // message of its current channel (not a group message to "@#zelk[1]").
+  ASSERT_TRUE(buddy.send_line("MODE #ZELK{1} +o zelktest"));
+  ASSERT_TRUE(shows("Mode change \"+o zelktest\" on channel #ZELK{1} by buddy"));
+  ASSERT_TRUE(buddy.send_line("PRIVMSG @#zelk[1] :ops only"));
+  EXPECT_TRUE(shows("<buddy> ops only")) << testing::PrintToString(said);
 }
 
 // What ngircd will not send on request: status marks on JOIN, another user's KILL, short lines.

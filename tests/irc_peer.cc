@@ -1,9 +1,13 @@
-// IRC peers for the tests: ngircd, a scripted fake server and a raw second client, on loopback.
+// IRC peers for the tests: ngircd, InspIRCd, a scripted fake server and a raw client, on loopback.
 #include "irc_peer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -36,10 +40,14 @@ sockaddr_in loopback(int port) {
 }
 
 // Runs a program with its output sent to `log` (or /dev/null) and returns its pid, -1 on failure.
-// No shell: the arguments go to the program as they are.
-pid_t spawn(const std::vector<std::string> &argv, const std::string &log) {
+// No shell: the arguments go to the program as they are. With `as_nobody`, a root test runs it as
+// the user and group nobody.
+pid_t spawn(const std::vector<std::string> &argv, const std::string &log, bool as_nobody = false) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  if (as_nobody && geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    _exit(126);
   int out = open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out >= 0) {
     dup2(out, 1);
@@ -60,6 +68,64 @@ int wait_readable(int fd, double seconds) {
   int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000);
   int n = poll(&pfd, 1, ms);
   return n < 0 ? -1 : n;
+}
+
+// A new directory for a daemon's throw-away files, open to the user the daemon may drop to; ""
+// when none could be made.
+std::string make_peer_dir(const char *name) {
+  std::string tmpl = std::string("/tmp/zelk-") + name + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return "";
+  chmod(tmpl.c_str(), 0777);
+  return tmpl;
+}
+
+// Ends the daemon (TERM, then KILL after two seconds) and removes its directory.
+void stop_peer(pid_t *pid, std::string *dir) {
+  if (*pid > 0) {
+    kill(*pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(*pid, &status, WNOHANG) == 0; i++) usleep(20 * 1000);
+    if (waitpid(*pid, &status, WNOHANG) == 0) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, &status, 0);
+    }
+    *pid = -1;
+  }
+  if (!dir->empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(*dir, ec);
+    dir->clear();
+  }
+}
+
+// Writes a self-signed certificate for localhost and its key (PEM, readable by the user the daemon
+// drops to), valid from `from_days` to `to_days` days from now. False when the library fails.
+bool write_certificate(const std::string &cert_path, const std::string &key_path, long from_days,
+                       long to_days) {
+  EVP_PKEY *key = EVP_RSA_gen(2048);
+  X509 *cert = X509_new();
+  bool ok = key && cert;
+  if (ok) {
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), from_days * 86400);
+    X509_gmtime_adj(X509_getm_notAfter(cert), to_days * 86400);
+    X509_set_pubkey(cert, key);
+    X509_NAME *name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    ok = X509_sign(cert, key, EVP_sha256()) > 0;
+  }
+  FILE *out = ok ? fopen(cert_path.c_str(), "w") : nullptr;
+  ok = out && PEM_write_X509(out, cert) == 1;
+  if (out) fclose(out);
+  out = ok ? fopen(key_path.c_str(), "w") : nullptr;
+  ok = out && PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  if (out) fclose(out);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return ok && chmod(key_path.c_str(), 0644) == 0;
 }
 
 }  // namespace
@@ -111,33 +177,26 @@ NgircdPeer::~NgircdPeer() {
   stop();
 }
 
-bool NgircdPeer::start(bool tls, const std::string &extra) {
+bool NgircdPeer::start(Tls tls, const std::string &extra) {
   if (access("/usr/sbin/ngircd", X_OK) != 0) {
     error_ = "/usr/sbin/ngircd is not installed";
     return false;
   }
-  char tmpl[] = "/tmp/zelk-ngircd-XXXXXX";
-  if (!mkdtemp(tmpl)) {
+  // ngircd drops to nobody before it writes its pid file.
+  dir_ = make_peer_dir("ngircd");
+  if (dir_.empty()) {
     error_ = "mkdtemp failed";
     return false;
   }
-  dir_ = tmpl;
-  // ngircd drops to nobody before it writes its pid file.
-  chmod(dir_.c_str(), 0777);
   port_ = irc_peer_free_port();
-  if (tls) {
+  if (tls != Tls::kNone) {
     tls_port_ = irc_peer_free_port();
-    pid_t pid = spawn(
-        {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
-         "/CN=localhost", "-days", "1", "-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem"},
-        "");
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      error_ = "openssl could not make a certificate";
+    bool expired = tls == Tls::kExpired;
+    if (!write_certificate(dir_ + "/cert.pem", dir_ + "/key.pem", expired ? -2 : 0,
+                           expired ? -1 : 1)) {
+      error_ = "could not make a certificate";
       return false;
     }
-    chmod((dir_ + "/key.pem").c_str(), 0644);
   }
   std::string conf = dir_ + "/ngircd.conf";
   {
@@ -152,7 +211,7 @@ bool NgircdPeer::start(bool tls, const std::string &extra) {
     if (geteuid() == 0) out << "ServerUID = 65534\nServerGID = 65534\n";
     out << "[Limits]\nMaxConnectionsIP = 0\n"
         << "[Options]\nPAM = no\nIdent = no\nDNS = no\n";
-    if (tls)
+    if (tls != Tls::kNone)
       out << "[SSL]\nCertFile = " << dir_ << "/cert.pem\nKeyFile = " << dir_ << "/key.pem\n"
           << "Ports = " << tls_port_ << "\n";
     out << extra;
@@ -169,7 +228,7 @@ bool NgircdPeer::start(bool tls, const std::string &extra) {
     return false;
   }
   close(probe);
-  if (tls) {
+  if (tls != Tls::kNone) {
     probe = irc_peer_connect(tls_port_, 10);
     if (probe < 0) {
       error_ = "ngircd never accepted on TLS port " + std::to_string(tls_port_);
@@ -182,21 +241,64 @@ bool NgircdPeer::start(bool tls, const std::string &extra) {
 }
 
 void NgircdPeer::stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; i++) usleep(20 * 1000);
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
+  stop_peer(&pid_, &dir_);
+}
+
+// ---- InspIRCd -----------------------------------------------------------------------------------
+
+InspircdPeer::~InspircdPeer() {
+  stop();
+}
+
+bool InspircdPeer::start() {
+  if (access("/usr/sbin/inspircd", X_OK) != 0) {
+    error_ = "/usr/sbin/inspircd is not installed";
+    return false;
   }
-  if (!dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
+  dir_ = make_peer_dir("inspircd");
+  if (dir_.empty()) {
+    error_ = "mkdtemp failed";
+    return false;
   }
+  port_ = irc_peer_free_port();
+  std::string conf = dir_ + "/inspircd.conf";
+  {
+    std::ofstream out(conf);
+    out << "<server name=\"" << name_ << "\" description=\"zelk test peer\" network=\"ZelkTest\">\n"
+        << "<admin name=\"zelk\" nick=\"zelk\" email=\"zelk@peer.test\">\n"
+        << "<bind address=\"127.0.0.1\" port=\"" << port_ << "\" type=\"clients\">\n"
+        << "<connect name=\"main\" allow=\"127.0.0.1\" timeout=\"60\" pingfreq=\"120\" "
+           "sendq=\"262144\" recvqsoft=\"8192\" recvqhard=\"8192\" threshold=\"1000\" "
+           "commandrate=\"100000\" fakelag=\"off\" localmax=\"100\" globalmax=\"100\" "
+           "maxchans=\"20\" limit=\"100\" resolvehostnames=\"no\">\n"
+        << "<pid file=\"" << dir_ << "/inspircd.pid\">\n"
+        << "<log method=\"file\" type=\"* -USERINPUT -USEROUTPUT\" level=\"default\" target=\""
+        << dir_ << "/ircd.log\">\n"
+        << "<files motd=\"" << dir_ << "/motd.txt\">\n"
+        << "<dns timeout=\"1\">\n"
+        << "<performance clonesonconnect=\"no\" softlimit=\"100\">\n"
+        << "<module name=\"cap\">\n"
+        << "<module name=\"namesx\">\n";
+  }
+  std::ofstream(dir_ + "/motd.txt") << "zelk test peer\n";
+  pid_ =
+      spawn({"/usr/sbin/inspircd", "--nofork", "--config=" + conf}, dir_ + "/inspircd.log", true);
+  if (pid_ < 0) {
+    error_ = "fork failed";
+    return false;
+  }
+  int probe = irc_peer_connect(port_, 10);
+  if (probe < 0) {
+    error_ = "inspircd never accepted on port " + std::to_string(port_);
+    stop();
+    return false;
+  }
+  close(probe);
+  return true;
+}
+
+void InspircdPeer::stop() {
+  stop_peer(&pid_, &dir_);
 }
 
 // ---- The fake server ----------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 //
 // NgircdPeer runs a real ngircd in the foreground with a throw-away configuration in a temporary
 // directory (plain port, optionally a TLS port with a self-signed certificate) and kills it when
-// the object goes away. FakeServer is a one-connection server on its own thread that follows a
-// short script (wait for a line, send lines, close) and records every line it received, for what
-// a real server will not do (closing mid-registration, odd numerics, overlong lines). RawClient is
-// a second, blocking client that the test thread drives line by line.
+// the object goes away; InspircdPeer does the same with InspIRCd, for a second server's
+// behaviour (rfc1459 case mapping, multi-prefix NAMES, STATUSMSG). FakeServer is a one-connection
+// server on its own thread that follows a short script (wait for a line, send lines, close) and
+// records every line it received, for what a real server will not do (closing mid-registration, odd
+// numerics, overlong lines). RawClient is a second, blocking client that the test thread drives
+// line by line.
 //
 // The engine under test stays on the test's thread; only FakeServer owns a thread, and its
 // accessors lock. Every wait has a time-out so that a broken peer fails a test instead of hanging.
@@ -43,10 +45,14 @@ class NgircdPeer {
   NgircdPeer(const NgircdPeer &) = delete;
   NgircdPeer &operator=(const NgircdPeer &) = delete;
 
+  // What the TLS port offers: none, a self-signed certificate for localhost valid for a day, or a
+  // self-signed one for localhost that expired yesterday.
+  enum class Tls { kNone, kSelfSigned, kExpired };
+
   // Writes the configuration and starts ngircd; with `tls` it also makes a certificate and listens
   // for TLS on tls_port(). `extra` is appended to the configuration (more sections). Returns false
   // (with a reason in error()) when ngircd is missing or its port never accepts.
-  bool start(bool tls = false, const std::string &extra = "");
+  bool start(Tls tls = Tls::kNone, const std::string &extra = "");
   void stop();
 
   int port() const { return port_; }
@@ -61,6 +67,32 @@ class NgircdPeer {
   int tls_port_ = 0;
   std::string dir_;
   std::string name_ = "irc.peer.test";
+  std::string error_;
+};
+
+// A real InspIRCd in the foreground with a throw-away configuration (plain port on 127.0.0.1,
+// NAMESX for multi-prefix NAMES); it announces CASEMAPPING=rfc1459 and STATUSMSG. A root test runs
+// it as nobody.
+class InspircdPeer {
+ public:
+  InspircdPeer() = default;
+  ~InspircdPeer();
+  InspircdPeer(const InspircdPeer &) = delete;
+  InspircdPeer &operator=(const InspircdPeer &) = delete;
+
+  // Returns false (with a reason in error()) when inspircd is missing or its port never accepts.
+  bool start();
+  void stop();
+
+  int port() const { return port_; }
+  const std::string &name() const { return name_; }  // the server's own name ("irc.insp.test")
+  const std::string &error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string dir_;
+  std::string name_ = "irc.insp.test";
   std::string error_;
 };
 

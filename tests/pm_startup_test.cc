@@ -131,7 +131,6 @@ TEST_F(PmStartup, WithoutEngineTheWindowStaysUntilClosed) {
                    R"(pm_backend_start: begin \(argc=1\))",
                    R"(WinInitialize -> hab=[0-9a-f]+)",
                    R"(WinCreateMsgQueue -> hmq=[0-9a-f]+)",
-                   R"(UniCreateUconvObject -> 0x[0-9a-f]+)",
                    R"(WinRegisterClass ok)",
                    R"(WinCreateStdWindow -> frame=[0-9a-f]+ client=[0-9a-f]+ err=0)",
                    R"(GpiCreatePS -> hps=[0-9a-f]+)",

@@ -61,27 +61,32 @@ const KeyCase kKeyCases[] = {
     {"ctrl digit goes on", KC_CTRL | KC_CHAR, '1', 0, "1"},
     {"alt digit dropped", KC_ALT | KC_CHAR, '5', 0, ""},
     {"alt letter", KC_ALT | KC_CHAR, 'x', 0, "x"},
-    {"latin-1 e acute", KC_CHAR, 0xE9, 0, "\xc3\xa9"},
-    {"only the low byte", KC_CHAR, 0x1E9, 0, "\xc3\xa9"},
+    {"e acute", KC_CHAR, 0xE9, 0, "\xc3\xa9"},
+    {"arrow", KC_CHAR, 0x2192, 0, "\xe2\x86\x92"},
+    {"ideograph", KC_CHAR, 0x4E16, 0, "\xe4\xb8\x96"},
+    {"a lone low surrogate", KC_CHAR, 0xDC00, 0, ""},
     {"no character flag", 0, 'a', 0, ""},
 };
 
 TEST(PmWndprocKeys, Translation) {
-  // Under C.UTF-8 a lone byte above 0x7F does not convert, so both roads give Latin-1.
-  UconvObject saved = pm_kbd_uconv;
-  UconvObject uconv = nullptr;
-  const UniChar process_code_page[1] = {0};
-  ASSERT_EQ(UniCreateUconvObject(process_code_page, &uconv), ULS_SUCCESS);
-  for (UconvObject object : {static_cast<UconvObject>(nullptr), uconv}) {
-    pm_kbd_uconv = object;
-    for (const KeyCase &c : kKeyCases) {
-      char out[4];
-      size_t len = pm_key_bytes(c.flags, c.ch, c.vk, out);
-      EXPECT_EQ(std::string(out, len), c.bytes) << c.name << (object ? " (converter)" : "");
-    }
+  for (const KeyCase &c : kKeyCases) {
+    char out[4];
+    size_t len = pm_key_bytes(c.flags, c.ch, c.vk, out);
+    EXPECT_EQ(std::string(out, len), c.bytes) << c.name;
   }
-  pm_kbd_uconv = saved;
-  UniFreeUconvObject(uconv);
+}
+
+// U+1F600 comes as its two surrogates; the pair is one character of four bytes, and a high half
+// that is not followed by its low half is dropped.
+TEST(PmWndprocKeys, SurrogatePairs) {
+  char out[4];
+  EXPECT_EQ(pm_key_bytes(KC_CHAR, 0xD83D, 0, out), 0u);
+  size_t len = pm_key_bytes(KC_CHAR, 0xDE00, 0, out);
+  EXPECT_EQ(std::string(out, len), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(pm_key_bytes(KC_CHAR, 0xD83D, 0, out), 0u);
+  len = pm_key_bytes(KC_CHAR, 'a', 0, out);
+  EXPECT_EQ(std::string(out, len), "a");
+  EXPECT_EQ(pm_key_bytes(KC_CHAR, 0xDE00, 0, out), 0u);
 }
 
 TEST(PmWndprocKeys, OnlyOnceReadyAndOnlyWithAChannel) {

@@ -66,10 +66,8 @@ TEST_F(PrivmsgTest, ShowsEachKindWithItsHooksInOrder) {
       {":buddy!b@h PRIVMSG me :hello  there",
        {"*buddy* hello  there"},
        {"GENERAL_PRIVMSG buddy me hello  there", "MSG buddy hello  there"}},
-      // A CTCP is shown as it came, never answered.
-      {":buddy!b@h PRIVMSG me :\001VERSION\001",
-       {"*buddy* \001VERSION\001"},
-       {"GENERAL_PRIVMSG buddy me \001VERSION\001", "MSG buddy \001VERSION\001"}},
+      // A CTCP is taken out and shown, never answered; nothing is left of the message.
+      {":buddy!b@h PRIVMSG me :\001VERSION\001", {"*** CTCP VERSION from buddy"}, {}},
       {":buddy!b@h PRIVMSG $*.test :to all",
        {"<-buddy:$*.test-> to all"},
        {"GENERAL_PRIVMSG buddy $*.test to all", "MSG_GROUP buddy $*.test to all"}},

@@ -28,6 +28,10 @@ class ServerConnectTest : public ServerFixture {
     ServerFixture::SetUp();
     set_test_identity();
   }
+  void TearDown() override {
+    delete_test_windows();
+    ServerFixture::TearDown();
+  }
 };
 
 std::string desc_for(int port, const std::string &rest = "") {
@@ -77,7 +81,10 @@ TEST_F(ServerConnectTest, TheCommandLineChannelIsJoinedOnce) {
   ASSERT_TRUE(watcher.wait_for("JOIN", 5));
 
   malloc_strcpy(&default_channel, "#zelk");
-  int refnum = connect_test_server(desc_for(peer.port()), SERVER_ACTIVE);
+  int refnum = str_to_newserv(desc_for(peer.port()).c_str());
+  make_server_window(refnum);  // the channel is joined for the server's window
+  grab_server_address(refnum);
+  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
   ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE) << all_shown();
   EXPECT_TRUE(watcher.wait_for("zelktest!", 5));
   EXPECT_EQ(default_channel, nullptr);  // forgotten: a reconnection does not join it again
@@ -105,33 +112,67 @@ TEST_F(ServerConnectTest, RefusedNicknameWaitsForAnotherOne) {
   EXPECT_STREQ(get_server_nickname(refnum), "zelkother");
 }
 
-// ngircd's certificate is self-signed (for localhost): refused unless the user opted in.
+// A certificate that is only self-signed is refused unless the user opted in; an expired one is
+// refused whatever the setting. The closing line says why.
 TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
-  NgircdPeer peer;
-  ASSERT_TRUE(peer.start(true)) << peer.error();
+  NgircdPeer self_signed;
+  ASSERT_TRUE(self_signed.start(NgircdPeer::Tls::kSelfSigned)) << self_signed.error();
+  NgircdPeer expired;
+  ASSERT_TRUE(expired.start(NgircdPeer::Tls::kExpired)) << expired.error();
   struct Case {
+    const NgircdPeer *peer;
     const char *accept_invalid;
+    const char *host;
     int state;
-    const char *said;
+    std::vector<std::string> said;
   };
+  const std::string refused = "Could not connect to server [0] address [1]: (Certificate refused: ";
   const Case cases[] = {
-      {"OFF", SERVER_CLOSED, "SSL Certificate Verification for server 0 failed"},
-      {"ON", SERVER_ACTIVE,
-       "The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"},
+      {&self_signed,
+       "OFF",
+       "localhost",
+       SERVER_CLOSED,
+       {"SSL Certificate Verification for server 0 failed", refused + "self-signed certificate)"}},
+      {&self_signed,
+       "OFF",
+       "127.0.0.1",
+       SERVER_CLOSED,
+       {refused + "self-signed certificate, IP address mismatch)"}},
+      {&self_signed,
+       "ON",
+       "localhost",
+       SERVER_ACTIVE,
+       {"The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"}},
+      {&expired,
+       "OFF",
+       "localhost",
+       SERVER_CLOSED,
+       {"The SSL certificate for server 0 is not acceptable",
+        refused + "self-signed certificate, certificate has expired)"}},
+      {&expired,
+       "ON",
+       "localhost",
+       SERVER_CLOSED,
+       {"The SSL certificate for server 0 is not acceptable",
+        refused + "self-signed certificate, certificate has expired)"}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.accept_invalid);
+    SCOPED_TRACE(std::string(c.peer == &expired ? "expired, " : "self-signed, ") +
+                 c.accept_invalid + " " + c.host);
     shown.clear();
     set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, c.accept_invalid, 0);
-    std::string desc = "localhost:" + std::to_string(peer.tls_port()) + "::::IRC-SSL";
+    std::string desc =
+        std::string(c.host) + ":" + std::to_string(c.peer->tls_port()) + "::::IRC-SSL";
     int refnum = connect_test_server(desc, c.state);
     EXPECT_EQ(get_server_state(refnum), c.state) << all_shown();
-    EXPECT_TRUE(shown_containing(c.said)) << all_shown();
+    for (const std::string &said : c.said) EXPECT_TRUE(shown_containing(said)) << all_shown();
+    EXPECT_FALSE(shown_containing("(Internal error)")) << all_shown();
     if (is_server_open(refnum)) close_server(refnum, nullptr);
     dead = 1;
     remove_from_server_list(refnum);
     dead = 0;
   }
+  set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, "OFF", 0);
 }
 
 TEST_F(ServerConnectTest, RefusedConnectEndsClosed) {

@@ -21,11 +21,13 @@
 #include "levels.h"
 #include "newio.h"
 #include "output.h"
+#include "screen.h"
 #include "server.h"
 #include "server_connect.h"
 #include "server_session.h"
 #include "test_socket.h"
 #include "vars.h"
+#include "window.h"
 #include "xdebug.h"
 
 // The names and identity a client registers with against a peer ("zelktest", user "zelk").
@@ -63,6 +65,22 @@ inline void reset_test_servers(int unowned = -1) {
   dead = 0;
   from_server = primary_server = -2;
   connected_to_server = 0;
+}
+
+// A window on the main screen (made when missing) for the server, current on its screen: JOIN
+// joins channels for a window. delete_test_windows removes every window again.
+inline int make_server_window(int server) {
+  if (main_screen == -1) create_new_screen();
+  last_input_screen = main_screen;
+  int window = new_window(main_screen);
+  set_window_server(window, server);
+  set_screens_current_window(main_screen, window);
+  return window;
+}
+inline void delete_test_windows() {
+  dead = 1;
+  delete_all_windows();
+  dead = 0;
 }
 
 class ServerFixture : public testing::Test {

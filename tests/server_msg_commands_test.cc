@@ -32,11 +32,16 @@ class ServerMsgCommandsTest : public ServerFixture {
     set_var_value(BANNER_VAR, "***", 0);
     init_commands();
   }
+  void TearDown() override {
+    delete_test_windows();
+    ServerFixture::TearDown();
+  }
 
   // A registered server "irc.cmd.test" whose lines the test reads from the other end of a pair.
   void make_paired_server() {
     paired_server("irc.cmd.test");
     set_server_state(refnum_, SERVER_ACTIVE);
+    make_server_window(refnum_);  // JOIN joins for the current window
   }
 
   // Runs the command as the command table has it, with from_server on the test's server.
@@ -111,7 +116,11 @@ TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
       {"XQUOTE", "-SERVER 0 PING :x", {"PING :x"}, {}},
       {"XQUOTE", "-ALL PING :all", {"PING :all"}, {}},
       {"CTCP", "", {}, {"*** Usage: /CTCP <[=]nick|channel|*> [<request>]"}},
-      {"CTCP", "bob", {}, {"*** CTCP: CTCP is not available yet"}},
+      {"CTCP", "bob", {"PRIVMSG bob :\001VERSION\001"}, {}},
+      {"CTCP", "bob ping 12 34", {"PRIVMSG bob :\001PING 12 34\001"}, {}},
+      {"CTCP", "* finger", {}, {}},
+      {"DESCRIBE", "#a waves hello", {"PRIVMSG #a :\001ACTION waves hello\001"},
+       {"* -> #a: me waves hello"}},
       {"DESCRIBE", "bob", {}, {"*** Usage: /DESCRIBE <[=]nick|channel|*> <action description>"}},
       {"ME", "", {}, {"*** Usage: /ME <action description>"}},
       {"ME", "waves", {}, {"*** No target, neither channel nor query"}},

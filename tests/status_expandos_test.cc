@@ -8,6 +8,7 @@
 #include <string>
 
 #include "alloc.h"
+#include "channels.h"
 #include "display_line.h"
 #include "dstring.h"
 #include "isupport.h"
@@ -35,6 +36,7 @@ class StatusExpandosTest : public WindowScreenTest {
     set_window_server(current_, server_);
   }
   void TearDown() override {
+    remove_channel(nullptr, 0);
     restore_status_variables();
     WindowScreenTest::TearDown();
     destroy_server_list();
@@ -57,6 +59,16 @@ class StatusExpandosTest : public WindowScreenTest {
 
   // Public: the cases' set-up functions reach them through the fixture.
  public:
+  // Joins the channel as "me" (the current window takes it), listed with the NAMES word of our
+  // own nick ("@me", "+me", ...), with the modes applied.
+  void join(const char *channel, const char *own_word, const char *modes = nullptr) {
+    accept_server_nickname(server_, "me");
+    from_server = server_;
+    add_channel(channel, server_);
+    add_to_channel(channel, own_word, server_, 0, 0, 0, 0);
+    if (modes) update_channel_mode(channel, modes);
+  }
+
   int server_ = -2;
   int current_ = -1;
   int other_ = -1;
@@ -147,6 +159,43 @@ TEST_F(StatusExpandosTest, Values) {
       {"not swappable", [](StatusExpandosTest &t) { win(t.current_)->swappable = 0; }, true,
        "%{1}W", "(NOSWAP)"},
       {"fixed texts", nullptr, true, "%%%{1}T%.", "%TEST"},
+      {"joined channel", [](StatusExpandosTest &t) { t.join("#zelk", "me"); }, true, "[%C|%@%=]",
+       "[ #zelk|]"},
+      {"no channel in the other window", [](StatusExpandosTest &t) { t.join("#zelk", "@+me"); },
+       false, "[%C%+%@%=]", "[]"},
+      {"channel name cut to CHANNEL_NAME_WIDTH",
+       [](StatusExpandosTest &t) {
+         set(CHANNEL_NAME_WIDTH_VAR, "5");
+         t.join("#channel", "me");
+       },
+       true, "[%C]", "[ #chan]"},
+      {"secret channel hidden",
+       [](StatusExpandosTest &t) {
+         set(HIDE_PRIVATE_CHANNELS_VAR, "ON");
+         t.join("#zelk", "me", "+s");
+       },
+       true, "[%C]", "[ *private*]"},
+      {"secret channel shown", [](StatusExpandosTest &t) { t.join("#zelk", "me", "+s"); }, true,
+       "[%C]", "[ #zelk]"},
+      {"modes with a limit and a key",
+       [](StatusExpandosTest &t) { t.join("#zelk", "me", "+tnlk 5 sesame"); }, true,
+       "%+|%{2}+|%{3}+", " (+klnt sesame 5)| (+klnt)| (+klnt)"},
+      {"no modes", [](StatusExpandosTest &t) { t.join("#zelk", "me"); }, true, "[%+|%{1}+|%{2}+]",
+       "[| (+)|]"},
+      {"operator", [](StatusExpandosTest &t) { t.join("#zelk", "@me"); }, true, "[%@%=]", "[@]"},
+      {"operator and voiced", [](StatusExpandosTest &t) { t.join("#zelk", "@+me"); }, true,
+       "[%@%=]", "[@]"},
+      {"half-operator", [](StatusExpandosTest &t) { t.join("#zelk", "%me"); }, true, "[%@%=]",
+       "[%]"},
+      {"voiced", [](StatusExpandosTest &t) { t.join("#zelk", "+me"); }, true, "[%@%=]", "[+]"},
+      {"voiced, STATUS_VOICE unset",
+       [](StatusExpandosTest &t) {
+         set(STATUS_VOICE_VAR, nullptr);
+         t.join("#zelk", "+me");
+       },
+       true, "[%@%=]", "[]"},
+      {"operator by a mode change", [](StatusExpandosTest &t) { t.join("#zelk", "+me", "+o me"); },
+       true, "[%@%=]", "[@]"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.description);

@@ -9,12 +9,15 @@
 #include <string>
 
 #include "alloc.h"
+#include "channels.h"
 #include "display_line.h"
 #include "dstring.h"
 #include "hook.h"
 #include "output_context.h"
 #include "pm_test_window.h"
 #include "routing.h"
+#include "server.h"
+#include "server_session.h"
 #include "status_expandos.h"
 #include "status_test_defaults.h"
 #include "systimer.h"
@@ -94,6 +97,34 @@ TEST_F(StatusTest, WindowWithoutServerShowsTheDefaultBar) {
     EXPECT_TRUE(PmTestWindow::cell(col, row).attr & kAttrReverse) << col;
   }
   EXPECT_FALSE(PmTestWindow::cell(0, win(w)->top).attr & kAttrStatus);
+}
+
+// The default bar of a window on a channel where we are operator: nickname with its mark and user
+// modes, the channel and its modes; the server's name is left out while it is the only one.
+TEST_F(StatusTest, ChannelWindowShowsTheDefaultBar) {
+  timer_clock = fake_clock;
+  fake_now = {1700000000 - 1700000000 % 86400 + 13 * 3600 + 5 * 60, 0};
+  reset_clock(nullptr);
+  int w = new_window(screen);
+  int server = str_to_newserv("irc.example.net");
+  set_window_server(w, server);
+  accept_server_nickname(server, "me");
+  update_user_mode(server, "+i");
+  from_server = server;
+  add_channel("#zelk", server);
+  add_to_channel("#zelk", "@me", server, 0, 0, 0, 0);
+  update_channel_mode("#zelk", "+nt");
+  int saved_connected = connected_to_server;
+  connected_to_server = 1;  // what the server check counts for one server with a window
+  update_all_status();
+  update_all_windows();
+  std::string text =
+      " 01:05PM [1] @me (+i) #zelk (+nt)  ZELK5 -- Visit https://zelk.example.org/help for help";
+  EXPECT_EQ(grid_row(win(w)->bottom), text.substr(0, 80));
+  connected_to_server = saved_connected;
+  remove_channel(nullptr, 0);
+  destroy_server_list();
+  from_server = -2;
 }
 
 TEST_F(StatusTest, ClockFollowsTheTimer) {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +37,19 @@ bool write_wake(char byte) {
   do n = write(fd, &byte, 1);
   while (n < 0 && errno == EINTR);
   return n == 1;
+}
+
+// Copies text into buf[size], cut so that no character is split: a character that does not fit
+// whole is left out. Text that is not UTF-8 is cut at the size.
+void copy_whole_characters(char *buf, size_t size, const char *text) {
+  size_t len = std::strlen(text);
+  if (len >= size) {
+    len = size - 1;
+    for (size_t back = 0; back < 3 && len > 0 && (text[len] & 0xC0) == 0x80; back++) len--;
+    if ((text[len] & 0xC0) == 0x80) len = size - 1;
+  }
+  std::memcpy(buf, text, len);
+  buf[len] = 0;
 }
 
 }  // namespace
@@ -86,7 +98,7 @@ void pm_set_titlebar(const char *title) {
   if (!title) return;
   {
     std::lock_guard lock(pm_pending_lock);
-    std::snprintf(pm_pending_title, sizeof pm_pending_title, "%s", title);
+    copy_whole_characters(pm_pending_title, sizeof pm_pending_title, title);
   }
   if (the_screen.hwndClient) WinPostMsg(the_screen.hwndClient, kPmMsgTitle, 0, 0);
 }
@@ -95,7 +107,7 @@ int pm_request_menu(const char *name) {
   if (!name || !std::getenv("VNTL_MENU")) return 0;
   {
     std::lock_guard lock(pm_pending_lock);
-    std::snprintf(pm_pending_menu, sizeof pm_pending_menu, "%s", name);
+    copy_whole_characters(pm_pending_menu, sizeof pm_pending_menu, name);
   }
   return the_screen.hwndClient && WinPostMsg(the_screen.hwndClient, kPmMsgMenu, 0, 0) ? 1 : 0;
 }

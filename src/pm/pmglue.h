@@ -48,9 +48,11 @@ void pm_click(int line, int col, int button);
 // 0 when it was asked, -1 when no engine thread runs to ask.
 int pm_quit();
 
-// Copies at most 255 bytes of the title and posts the title message; nothing for null.
+// Copies at most 255 bytes of the title, never half a character, and posts the title message;
+// nothing for null.
 void pm_set_titlebar(const char *title);
-// Only while VNTL_MENU is set: copies at most 127 bytes of the name and posts the menu message.
+// Only while VNTL_MENU is set: copies at most 127 bytes of the name (never half a character) and
+// posts the menu message.
 // Returns 1 when it posted, else 0.
 int pm_request_menu(const char *name);
 // Writes the string byte by byte through putchar_x; nothing for null. Returns 0.

@@ -21,7 +21,6 @@ int eng_argc = 0;
 char **eng_argv = nullptr;
 HAB hab = 0;
 HMQ hmq = 0;
-UconvObject pm_kbd_uconv = nullptr;
 std::atomic<int> pm_ready{0};
 char pm_pending_menu[128];
 char pm_pending_title[256];
@@ -148,12 +147,6 @@ int pm_backend_start(int argc, char **argv) {
   hmq = WinCreateMsgQueue(hab, 0);
   pmlog("WinCreateMsgQueue -> hmq=%lx", static_cast<unsigned long>(hmq));
   if (!hmq) return -1;
-
-  // Without the converter typed bytes are taken as Latin-1.
-  const UniChar process_code_page[1] = {0};
-  if (pm_kbd_uconv) UniFreeUconvObject(pm_kbd_uconv);  // from an earlier start-up in this process
-  if (UniCreateUconvObject(process_code_page, &pm_kbd_uconv) != ULS_SUCCESS) pm_kbd_uconv = nullptr;
-  pmlog("UniCreateUconvObject -> %p", static_cast<void *>(pm_kbd_uconv));
 
   if (!WinRegisterClass(hab, "VNTL", pm_winproc, CS_SIZEREDRAW, 0)) {
     pmlog("WinRegisterClass FAILED err=%lx", static_cast<unsigned long>(WinGetLastError(hab)));

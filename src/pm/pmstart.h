@@ -24,7 +24,6 @@ extern int eng_argc;     // main's arguments, kept for the engine thread
 extern char **eng_argv;  // borrowed from main
 extern HAB hab;          // the front-end thread's anchor block
 extern HMQ hmq;          // the front-end thread's queue; the engine thread posts WM_QUIT to it
-extern UconvObject pm_kbd_uconv;  // typed bytes to UCS-2; null when it could not be made
 // 1 once the engine's main screen exists: from then on resizes go to the engine and keys and
 // clicks are taken. Written by the engine thread, read by the front-end thread.
 extern std::atomic<int> pm_ready;

@@ -9,6 +9,7 @@
 
 #include "pmglue.h"
 #include "pmwinproc.h"
+#include "screen_term.h"
 #include "utf8.h"
 
 PmTerm the_screen;
@@ -268,6 +269,7 @@ int term_resize() {
 
 // ---- Attributes ---------------------------------------------------------------------------------
 void term_reset() {
+  if (screen_term_active()) return screen_term_reset();
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = pm_active.load()) reset_attrs(t);
 }
@@ -277,63 +279,80 @@ void term_all_off() {
 }
 
 void term_bold_on() {
+  if (screen_term_active()) return screen_term_bold(true);
   set_attr(kAttrBold, true);
 }
 void term_bold_off() {
+  if (screen_term_active()) return screen_term_bold(false);
   set_attr(kAttrBold, false);
 }
 void term_underline_on() {
+  if (screen_term_active()) return screen_term_underline(true);
   set_attr(kAttrUnderline, true);
 }
 void term_underline_off() {
+  if (screen_term_active()) return screen_term_underline(false);
   set_attr(kAttrUnderline, false);
 }
 void term_standout_on() {
+  if (screen_term_active()) return screen_term_standout(true);
   set_attr(kAttrReverse, true);
 }
 void term_standout_off() {
+  if (screen_term_active()) return screen_term_standout(false);
   set_attr(kAttrReverse, false);
 }
 void term_blink_on() {
+  if (screen_term_active()) return screen_term_blink(true);
   set_attr(kAttrBlink, true);
 }
 void term_blink_off() {
+  if (screen_term_active()) return screen_term_blink(false);
   set_attr(kAttrBlink, false);
 }
 void term_italics_on() {
+  if (screen_term_active()) return screen_term_italics(true);
   set_attr(kAttrItalics, true);
 }
 void term_italics_off() {
+  if (screen_term_active()) return screen_term_italics(false);
   set_attr(kAttrItalics, false);
 }
 void term_altcharset_on() {
+  if (screen_term_active()) return screen_term_altcharset(true);
   set_attr(kAttrAltCharset, true);
 }
 void term_altcharset_off() {
+  if (screen_term_active()) return screen_term_altcharset(false);
   set_attr(kAttrAltCharset, false);
 }
 
 void term_set_foreground(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_foreground(c);
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = pm_active.load()) t->cur_fg = c;
 }
 
 void term_set_background(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_background(c);
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = pm_active.load()) t->cur_bg = c;
 }
 
 void term_set_bold_foreground(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_bold_foreground(c);
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = pm_active.load()) t->cur_fg = static_cast<uint8_t>((c & 7) + 8);
 }
 
 void term_set_bold_background(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_bold_background(c);
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = pm_active.load()) t->cur_bg = static_cast<uint8_t>(c & 7);
 }
 
 int pm_mark_status(int on) {
+  if (screen_term_active()) return screen_term_mark_status(on);
   if (!pm_active.load()) return 0;
   pm_status_active = on != 0;
   return pm_status_active;
@@ -347,11 +366,13 @@ int term_echo(int) {
 }
 
 void term_beep() {
+  if (screen_term_active()) return screen_term_beep();
   if (pm_active.load()) WinAlarm(HWND_DESKTOP, WA_NOTE);
 }
 
 // ---- Cursor -------------------------------------------------------------------------------------
 void term_gotoxy(int col, int row) {
+  if (screen_term_active()) return screen_term_gotoxy(col, row);
   std::lock_guard lock(pm_grid_lock);
   PmTerm *t = grid_term();
   if (!t) return;
@@ -360,6 +381,7 @@ void term_gotoxy(int col, int row) {
 }
 
 void term_cr() {
+  if (screen_term_active()) return screen_term_cr();
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = grid_term()) t->curx = 0;
 }
@@ -370,6 +392,7 @@ void term_newline() {
 }
 
 void term_right(int n) {
+  if (screen_term_active()) return screen_term_right(n);
   std::lock_guard lock(pm_grid_lock);
   PmTerm *t = grid_term();
   if (!t) return;
@@ -379,6 +402,7 @@ void term_right(int n) {
 
 // ---- Clearing and scrolling ---------------------------------------------------------------------
 void term_clreol() {
+  if (screen_term_active()) return screen_term_clreol();
   std::lock_guard lock(pm_grid_lock);
   PmTerm *t = grid_term();
   if (!t || t->cury < 0 || t->cury >= t->rows) return;
@@ -388,6 +412,7 @@ void term_clreol() {
 }
 
 void term_clrscr() {
+  if (screen_term_active()) return screen_term_clrscr();
   std::lock_guard lock(pm_grid_lock);
   PmTerm *t = grid_term();
   if (!t) return;
@@ -397,6 +422,7 @@ void term_clrscr() {
 }
 
 void term_scroll(int top, int bottom, int n) {
+  if (screen_term_active()) return screen_term_scroll(top, bottom, n);
   std::lock_guard lock(pm_grid_lock);
   PmTerm *t = grid_term();
   if (!t || n == 0 || top == bottom || top > bottom) return;
@@ -420,6 +446,7 @@ void term_scroll(int top, int bottom, int n) {
 
 // ---- Output -------------------------------------------------------------------------------------
 int putchar_x(int byte) {
+  if (screen_term_active()) return screen_term_putchar(byte);
   std::lock_guard lock(pm_grid_lock);
   if (PmTerm *t = grid_term()) decode_byte(t, static_cast<unsigned char>(byte));
   return byte;
@@ -430,6 +457,7 @@ int term_inputline_putchar(uint8_t byte) {
 }
 
 void term_flush() {
+  if (screen_term_active()) return screen_term_flush();
   PmTerm *t = pm_active.load();
   if (!t || !t->hwndClient) return;
   int idle = 0;

@@ -112,8 +112,9 @@ int term_inputline_putchar(uint8_t byte);
 void term_flush();
 // The line-drawing map for "acs_chars", "acsc" and "ac"; for "key_ppage", "key_npage",
 // "key_home", "key_end", "key_ic" and "key_dc" the bytes the window sends for that key (both
-// static strings); null otherwise, and null while the terminal is down.
-const char *get_term_capability(const char *name, int, int);
+// static strings); null otherwise, and before the terminal exists. The query and output types
+// (term.h) do not change the answer.
+const char *get_term_capability(const char *name, int query_type, int output_type);
 
 // The 16 colours the cell colours index, as 0xRRGGBB.
 extern const uint32_t pm_palette[16];

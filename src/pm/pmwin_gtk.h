@@ -50,6 +50,19 @@ void pmw_gtk_set_title(HWND hwnd, const char *title);
 void pmw_gtk_alarm();
 // The area (window coordinates) of a client that is being painted now: shown on the next draw.
 void pmw_gtk_painted(HWND client, const RECTL &area);
+// The vertical box of a frame's GTK window (a GtkBox: menu bar slot, then the client area);
+// null for an unknown frame.
+struct _GtkWidget *pmw_gtk_frame_box(HWND frame);
+
+// ---- Menus (lock not held) ----------------------------------------------------------------------
+// A menu window was made: a GtkMenuBar for an action bar, else a GtkMenu.
+void pmw_gtk_menu_created(HWND menu, bool bar);
+// An item was added at that position, or its attributes changed.
+void pmw_gtk_menu_inserted(HWND menu, size_t position, const PmwMenuItem &item);
+void pmw_gtk_menu_changed(HWND menu, size_t position, const PmwMenuItem &item);
+void pmw_gtk_menu_destroyed(HWND menu);
+// The frame's GTK window shows `bar` (0: none) above its client area.
+void pmw_gtk_menu_bar(HWND frame, HWND bar);
 
 // ---- Fonts and text (pmw_mutex() held) ----------------------------------------------------------
 // Fills *fm with an outline record of the face when it is installed; false when it is not.
