@@ -1,9 +1,11 @@
 # What the end-to-end scripts share: a scratch directory, a throw-away ngircd on 127.0.0.1 with
 # one pre-made channel (#test), and a second client on descriptor 3. Sourced, not run.
-# After sourcing: $dir, $port; start_ngircd, friend_connect, friend_waits_for, fail, listening.
+# After sourcing: $dir, $port; start_ngircd, friend_connect, friend_waits_for, file_waits_for,
+# fail (running e2e_fail_hooks first), listening; e2e_cleanup_hooks run at exit.
 dir=$(mktemp -d /tmp/zelk-e2e-XXXXXX)
 ngircd_pid=
 e2e_cleanup_hooks=()
+e2e_fail_hooks=()
 e2e_cleanup() {
   local hook
   for hook in "${e2e_cleanup_hooks[@]}"; do $hook; done
@@ -13,7 +15,9 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 fail() {
+  local hook
   echo "FAIL: $*" >&2
+  for hook in "${e2e_fail_hooks[@]}"; do $hook; done
   [ -f "$dir/session.log" ] && sed 's/^/  log: /' "$dir/session.log" >&2
   exit 1
 }

@@ -5,55 +5,15 @@
 # Usage (under xvfb-run): gtk_session.sh PATH_TO_ZELK
 set -u
 zelk=$1
-dir=$(mktemp -d /tmp/zelk-e2e-XXXXXX)
-zelk_pid= ngircd_pid=
-cleanup() {
-  [ -n "$zelk_pid" ] && kill "$zelk_pid" 2>/dev/null
-  [ -n "$ngircd_pid" ] && kill "$ngircd_pid" 2>/dev/null
-  exec 3>&- 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  cp "$dir/screen.png" /tmp/e2e-fail.png 2>/dev/null
-  [ -f "$dir/session.log" ] && sed 's/^/  log: /' "$dir/session.log" >&2
-  exit 1
-}
-listening() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+. "$(dirname "$0")/e2e_lib.sh"
+zelk_pid=
+stop_zelk() { [ -n "$zelk_pid" ] && kill "$zelk_pid" 2>/dev/null; }
+e2e_cleanup_hooks+=(stop_zelk)
+keep_screen() { cp "$dir/screen.png" /tmp/e2e-fail.png 2>/dev/null; }
+e2e_fail_hooks+=(keep_screen)
 
-# A free port and a throw-away ngircd with one pre-made channel.
-for _ in $(seq 50); do
-  port=$((20000 + RANDOM % 30000))
-  listening "$port" || break
-done
-{
-  printf '[Global]\nName = irc.e2e.test\nInfo = zelk e2e\nListen = 127.0.0.1\nPorts = %s\n' "$port"
-  printf 'PidFile = %s/ngircd.pid\n' "$dir"
-  [ "$(id -u)" -eq 0 ] && printf 'ServerUID = 65534\nServerGID = 65534\n'
-  printf '[Options]\nPAM = no\nIdent = no\nDNS = no\n[Channel]\nName = #test\n'
-} >"$dir/ngircd.conf"
-/usr/sbin/ngircd -n -f "$dir/ngircd.conf" >"$dir/ngircd.out" 2>&1 &
-ngircd_pid=$!
-for _ in $(seq 100); do listening "$port" && break; sleep 0.1; done
-listening "$port" || fail "ngircd did not start: $(cat "$dir/ngircd.out")"
-
-# The second client, on descriptor 3.
-exec 3<>"/dev/tcp/127.0.0.1/$port"
-printf 'NICK friend\r\nUSER friend 0 * :Friend\r\n' >&3
-friend_waits_for() {  # PATTERN: reads the friend's lines (answering PING) until one matches
-  local line deadline=$((SECONDS + 15))
-  while [ $SECONDS -lt $deadline ]; do
-    IFS= read -r -t 2 line <&3 || continue
-    line=${line%$'\r'}
-    case $line in PING*) printf 'PONG %s\r\n' "${line#PING }" >&3 ;; esac
-    [[ $line =~ $1 ]] && return 0
-  done
-  return 1
-}
-friend_waits_for ' 001 ' || fail "the second client was not welcomed"
-printf 'JOIN #test\r\n' >&3
-friend_waits_for ' 366 ' || fail "the second client could not join"
+start_ngircd
+friend_connect
 
 # The client, with a session log from its start-up script.
 printf 'set logfile %s/session.log\nset log on\n' "$dir" >"$dir/.zelkrc"
@@ -68,7 +28,7 @@ for _ in $(seq 100); do grep -q 'Welcome' "$dir/session.log" 2>/dev/null && brea
 type_line '/join #test'
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the second client did not see the join"
 # The server's JOIN reaches zelk about when it reaches the friend: talk once zelk has shown it.
-for _ in $(seq 100); do grep -q 'has joined channel #test' "$dir/session.log" && break; sleep 0.1; done
+file_waits_for "$dir/session.log" 'has joined channel #test' || fail "the join was not shown"
 type_line 'hello from zelk'
 friend_waits_for 'PRIVMSG #test :hello from zelk' || fail "the line did not reach the channel"
 printf 'PRIVMSG #test :hi tester\r\n' >&3

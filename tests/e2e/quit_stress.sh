@@ -53,9 +53,15 @@ one_run() {
   fi
   sleep 0.3
   case $((run % 3)) in
-    0) flock "$lock_fd"
-       xdotool windowfocus --sync "$window" && xdotool type --window "$window" --delay 5 '/quit bye' &&
-         xdotool key --window "$window" Return
+    0) # The window found at the start can be one of GTK's short-lived ones: look again, and
+       # try again when the X server says the window went away meanwhile.
+       flock "$lock_fd"
+       for _ in 1 2 3; do
+         window=$(xdotool search --onlyvisible --pid "$zelk_pid" 2>/dev/null | head -n 1)
+         xdotool windowfocus --sync "$window" && xdotool type --window "$window" --delay 5 '/quit bye' &&
+           xdotool key --window "$window" Return && break
+         sleep 0.3
+       done
        flock -u "$lock_fd" ;;
     1) python3 "$here/close_window.py" "$window" ;;
     2) kill -TERM "$zelk_pid" ;;
