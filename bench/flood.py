@@ -216,6 +216,12 @@ def run_one(server, client, args, loop_text):
         time.sleep(0.5)
         server.sync("settled2", 60)
 
+        # The loops come first: a client busy with what the flood left behind (irssi is) may let
+        # typed keys wait.
+        if loop_text and client.tmux:
+            for name, template in loop_text:
+                result[name + "_us"] = time_loop(server, client, template, args.loop)
+
         data = flood_bytes(args.lines, nicks)
         start = time.monotonic()
         server.send(data)
@@ -230,9 +236,6 @@ def run_one(server, client, args, loop_text):
         server.sync("names-end")
         result["names_s"] = time.monotonic() - start
 
-        if loop_text and client.tmux:
-            for name, template in loop_text:
-                result[name + "_us"] = time_loop(server, client, template, args.loop)
     except (TimeoutError, ConnectionError, OSError) as error:
         result["error"] = str(error)
         client.show_screen()
@@ -287,8 +290,8 @@ def make_clients(args, port_holder, home):
         os.makedirs(ihome, exist_ok=True)
         with open(os.path.join(ihome, "config"), "w") as f:
             f.write('settings = { "fe-common/core" = { scrollback_lines = "256"; '
-                    'scrollback_time = "0"; }; core = { real_name = "bench"; '
-                    'user_name = "bench"; nick = "bench"; }; };\n')
+                    'scrollback_time = "0"; }; '
+                    'core = { real_name = "bench"; user_name = "bench"; nick = "bench"; }; };\n')
         # The markers go out at once (send_raw_now), past irssi's queue of outgoing commands.
         send = "Irssi::active_server()->send_raw_now"
         iloop = [("while", "/script exec %s('BENCHSTART {tag}'); my $j = 0; "
