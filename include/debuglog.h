@@ -25,14 +25,32 @@ void debuglogcmd(const char *command, char *args, const char *subargs);
 // log is off, 0 when the line was written or held back as a secret.
 int debuglog(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// 1 when line holds a word (a run of ASCII letters) that is PASS, OPER, IDENTIFY or ENCRYPT in any
-// case, so that what follows it may be a password or key ("PASS x", "/oper nick pw",
-// "PRIVMSG NickServ :IDENTIFY pw", a trace "str [encrypt nick key]"); else 0 (0 for null).
+// 1 when line holds a word (a run of ASCII letters) that is PASS, OPER, IDENTIFY, REGISTER, GHOST
+// or ENCRYPT in any case, so that what follows it may be a password or key ("PASS x", "/oper nick
+// pw", "PRIVMSG NickServ :IDENTIFY pw", "NS GHOST nick pw", a trace "str [encrypt nick key]");
+// else 0 (0 for null).
 int debuglog_line_has_secret(const char *line);
 
 // While at least one hold is open, debuglog() writes nothing. Every hold must be released once;
 // a release without a hold panics.
 void debuglog_hold_secret();
 void debuglog_release_secret();
+
+// Non-zero while a hold is open. The traces that show text on the screen (the debug switches)
+// stay quiet then too.
+int debuglog_secret_held();
+
+// A hold for a scope, taken only when `hold` is true; released also when a panic unwinds.
+struct DebuglogSecretHold {
+  explicit DebuglogSecretHold(bool hold) : held(hold) {
+    if (held) debuglog_hold_secret();
+  }
+  ~DebuglogSecretHold() {
+    if (held) debuglog_release_secret();
+  }
+  DebuglogSecretHold(const DebuglogSecretHold &) = delete;
+  DebuglogSecretHold &operator=(const DebuglogSecretHold &) = delete;
+  bool held;
+};
 
 #endif

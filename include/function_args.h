@@ -1,6 +1,6 @@
-// function_args.h: how the built-in functions of the maths, time, regular-expression, JSON and
-// array families take their arguments off the input text, and how they write their results. The
-// input is the handler's writable argument text (functions.h); every word returned points into it.
+// function_args.h: how the built-in function families take their arguments off the input text,
+// and how they write their results. The input is the handler's writable argument text
+// (functions.h); every word returned points into it.
 //
 // Word kinds: a word is the next word in extended mode 3 (double quotes group and are removed only
 // while XDEBUG DWORD is on); a quoted word always honours and removes double quotes; a plain word
@@ -32,5 +32,14 @@ intmax_t next_func_integer(char **rest, bool *found = nullptr);
 char *func_result(const char *text);
 char *func_empty();
 char *func_integer(intmax_t n);
+// A new string holding word as one word of a list: while XDEBUG DWORD is on, a word that holds a
+// blank comes back in double quotes (words.h, malloc_strcat_word in mode 3). "" for an empty word.
+char *func_word_result(const char *word);
+
+// A new string (client allocator) holding words first to last of text (from 0, words in mode 3,
+// quotes kept), with the blanks between them as they stand and none around them. A negative first
+// means the start of the text, a last of kWordEnd (wordpos.h) or more the end; a negative last,
+// or one below first, gives "". A null text counts as "".
+char *func_extract_words(const char *text, intmax_t first, intmax_t last);
 
 #endif

@@ -2,9 +2,6 @@
 // rows are what init_functions (functions.h) registers; how a call is dispatched is functions.h's
 // and what each handler does is its family module's.
 //
-// A row whose handler is not built yet has a null func: registration skips its handler, so the
-// name answers as an unknown function does (its arguments are not expanded, the result is "").
-//
 // Read-only; any thread may read it, the engine thread registers it.
 #ifndef ZELK_FUNCTION_TABLE_H
 #define ZELK_FUNCTION_TABLE_H
@@ -13,7 +10,7 @@
 
 struct BuiltinFunctionRow {
   const char *name;      // upper-case script name; null ends the table
-  BuiltinFunction func;  // null while the handler's module is not built
+  BuiltinFunction func;  // never null
 };
 
 // 303 rows, roughly alphabetical, then a row whose name is null.

@@ -13,6 +13,7 @@
 #include <sys/time.h>
 
 #include <cstdint>
+#include <string>
 
 // ---- Start-up settings --------------------------------------------------------------------------
 
@@ -76,23 +77,33 @@ int zelk_engine_main(int argc, char **argv);
 // the whole command line; the strings are not changed.
 void parse_args(int argc, char **argv);
 
+// The directory of the running executable, without its trailing separator (uses exedir); false
+// when the path cannot be had whole.
+bool executable_directory(std::string *dir);
+
 // Loads the start-up script once (nothing with -q or when one was loaded already).
 void load_ircrc();
 
 // Ends the client. `format` (may be null: "Default") gives the quit reason. `really_quit` 0 aborts
 // with a core dump instead of an orderly exit. A second call while the first runs exits at once.
+// The orderly exit sends QUIT, closes the logs and frees the engine's state, then stops the front
+// end and waits for its window to go down (pm_stop_front_end) before the process runs its exit
+// handlers, once, on this thread. Every way out of the client (/QUIT, closing or losing the
+// window, the terminating signals) ends here. Requires: the engine thread.
 [[noreturn]] void irc_exit(int really_quit, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // ---- Signal functions (registered with my_signal; each gets the signal number) ------------------
 
 void sig_irc_exit(int sig);  // SIGHUP, SIGTERM: orderly exit
-void coredump(int sig);      // SIGSEGV, SIGBUS: the crash notice, then exit
-void cntl_c(int sig);        // SIGINT: the fifth in one pass exits, the second to fourth interrupt
-void child_reap(int sig);    // SIGCHLD
-void nothing(int sig);       // SIGALRM
-void sig_user1(int sig);     // SIGUSR1: closes DCC connections and child processes
-void sig_user2(int sig);     // SIGUSR2: abandons the running script
+// SIGSEGV, SIGBUS: the crash notice, then exit; on another thread than the engine's, or while an
+// exit runs, it returns without irc_exit and the fault's default action ends the process.
+void coredump(int sig);
+void cntl_c(int sig);      // SIGINT: the fifth in one pass exits, the second to fourth interrupt
+void child_reap(int sig);  // SIGCHLD
+void nothing(int sig);     // SIGALRM
+void sig_user1(int sig);   // SIGUSR1: closes DCC connections and child processes
+void sig_user2(int sig);   // SIGUSR2: abandons the running script
 
 // ---- The quit prompt ----------------------------------------------------------------------------
 

@@ -9,10 +9,16 @@
 #ifndef ZELK_LOGFILES_H
 #define ZELK_LOGFILES_H
 
+#include <cstdio>
+
 // Offers one displayed line (of window, an internal refnum, on behalf of server, from target at
 // level) to every log file; target may be null. A rewrite that runs script code may change the
 // logs meanwhile.
 void add_to_logs(int window, int server, const char *target, int level, const char *line);
+
+// When fp is the open file of a LOG: forgets it (the caller closes it), turns the LOG off and
+// returns its file name (borrowed; valid until the LOG changes). Else null.
+const char *logfile_give_up_file(FILE *fp);
 
 // The LOG command: options in order, each acting on the current log (NEW, REFNUM or a log's
 // refnum or name chooses it); no words lists the logs. Requires: args writable or null.

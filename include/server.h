@@ -99,11 +99,11 @@ struct Server {
   WhoEntryT *who_queue;
   int ison_len;
   int ison_max;
-  IsonEntryT *ison_queue;
-  IsonEntryT *ison_wait;
+  IsonEntryT *ison_in_flight;  // sent, waiting for the reply (server_queues.h)
+  IsonEntryT *ison_waiting;    // not sent yet
   int userhost_max;
-  UserhostEntryT *userhost_queue;
-  UserhostEntryT *userhost_wait;
+  UserhostEntryT *userhost_in_flight;
+  UserhostEntryT *userhost_waiting;
   alist notify_list;  // notify.h's
   char *ison;         // the notify nicks as one ISON text
   int funny_min;

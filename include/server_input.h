@@ -7,7 +7,9 @@
 #ifndef ZELK_SERVER_INPUT_H
 #define ZELK_SERVER_INPUT_H
 
-// Takes the next complete line (at most the server's line_length bytes) off fd and parses it.
+// Takes the next complete line off fd and parses it: up to 8191 bytes of message tags, then a
+// message of at most the server's line_length bytes (512 when unset), its line end counted; the
+// rest of a longer line is dropped.
 // Returns 1 when a line was taken, 0 when no complete line is buffered yet, -1 at end of file or
 // on a read error (the caller ends the connection). Requires: refnum a valid server owning fd.
 int server_input_read(int refnum, int fd);

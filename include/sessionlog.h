@@ -23,9 +23,10 @@ extern int inhibit_logging;
 extern int logfile_line_mangler;
 
 // Opens `name` for appending into the empty slot *fp (the file only ever readable by its owner),
-// says "Starting logfile %s" and writes the started banner. A name wrapped in double quotes loses
-// them. Every refusal is said and leaves *fp null; an occupied slot says "Logging is already on"
-// and is kept. Requires: name not null.
+// writes the started banner and says "Starting logfile %s"; a banner that cannot be written says
+// "Couldn't write to logfile %s: %s" and the file is not kept. A name wrapped in double quotes
+// loses them. Every refusal is said and leaves *fp null; an occupied slot says "Logging is already
+// on" and is kept. Requires: name not null.
 void open_log(const char *name, FILE **fp);
 // Writes the ended banner, closes *fp, clears it and says "Logfile ended". Nothing when *fp is
 // null.
@@ -42,7 +43,10 @@ void set_logfile(builtin_variable *value);
 // for none), `window_refnum` the window the line belongs to, `mangle` a mangle mask (0: the
 // session log's), `rewrite` an expression whose expansion is written instead (null: SET
 // LOG_REWRITE). Does nothing when fp is null, while inhibit_logging is set, or for output made
-// while a line is being written (a rewrite that prints). A failed write is not reported.
+// while a line is being written (a rewrite that prints). A failed write closes the log it was made
+// to (the session log turns LOG off, a window's log its LOG switch, a LOG file its STATUS) and
+// says once
+// "Couldn't write to logfile %s: %s -- logging turned off" with the name and the system's reason.
 void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int mangle,
                 const char *rewrite);
 

@@ -31,6 +31,17 @@ int init_signals();
 // is registered behind the counting handler. A sig outside 1..63 does nothing and returns null.
 sigfunc my_signal(int sig, sigfunc handler);
 
+// Marks sig as a signal that interrupts scripts (those that end the client, and ^C). Its delivery
+// (while a function is registered for it) also raises the flag below, which the interpreter reads
+// between statements and at every level of nesting, so that a running script, even an endless loop,
+// unwinds to the main loop, where signals_run_pending runs the signal's function. Requires: 1 <=
+// sig <= 63.
+void set_interrupting_signal(int sig);
+
+// Non-zero from the delivery of an interrupting signal until signals_run_pending is about to run
+// its function.
+int interrupting_signal_pending();
+
 // Adds sig to, or removes it from, the calling thread's blocked set (the engine thread's).
 void block_signal(int sig);
 void unblock_signal(int sig);

@@ -15,6 +15,7 @@
 #define ZELK_SSL_H
 
 #include <cstddef>
+#include <string>
 
 #include "vars.h"
 
@@ -88,6 +89,9 @@ int get_ssl_self_signed_error(int vfd);  // self-signed server certificate
 int get_ssl_other_error(int vfd);        // any other verification error
 // The library's verification code judged most serious (0 none); -1 without a session.
 int get_ssl_most_serious_error(int vfd);
+// The library's words for each verification error seen, oldest first, each once, joined by ", "
+// ("certificate has expired, self-signed certificate"); "" for none or without a session.
+std::string get_ssl_error_reasons(int vfd);
 
 // ---- Settings -----------------------------------------------------------------------------------
 

@@ -84,6 +84,11 @@ void pm_mark_ready() __attribute__((weak));
 // Used by WINDOW MENU (window_options.h): asks the front end to install the named menu.
 int pm_request_menu(const char *name) __attribute__((weak));
 
+// Used by the exit routine (irc.h).
+// Stops the front end and waits until its window is down, so that the exit handlers never run
+// while it can still paint. Returns at once when no front end runs.
+void pm_stop_front_end() __attribute__((weak));
+
 // Used by the input line (input.h) and the terminal input (term_input.h).
 // Writes one byte of the input line at the cursor; returns the byte.
 int term_inputline_putchar(uint8_t byte) __attribute__((weak));
@@ -93,5 +98,13 @@ void term_flush() __attribute__((weak));
 int term_echo(int flag) __attribute__((weak));
 // Writes raw terminal output (the bytes go through the terminal's decoder); returns 0.
 int tputs_x(const char *s) __attribute__((weak));
+
+// Used by the key bindings (keys.h) and $getcap().
+// The terminal's capability `name`: query_type 0 asks for the capability's text, output_type 1
+// for it as the terminal would be sent it (the only forms asked for). The front end knows the
+// line-drawing map under "acs_chars", "acsc" and "ac" (a static string); null for any other name
+// and for null.
+const char *get_term_capability(const char *name, int query_type, int output_type)
+    __attribute__((weak));
 
 #endif

@@ -18,6 +18,7 @@
 #include "message_crypt.h"
 #include "message_router.h"
 #include "misc_commands.h"
+#include "notify.h"
 #include "output.h"
 #include "queue.h"
 #include "recode.h"
@@ -25,12 +26,14 @@
 #include "server.h"
 #include "server_commands.h"
 #include "server_msg_commands.h"
+#include "server_queues.h"
 #include "stack.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "timer.h"
 #include "vars.h"
 #include "wait_commands.h"
+#include "who.h"
 #include "window.h"
 #include "window_command.h"
 #include "word_stack.h"
@@ -40,18 +43,6 @@
 CommandsOutside commands_outside = {send_to_server, send_to_server_with_payload};
 
 namespace {
-
-// The rows whose commands are not there yet answer as a word that names no command does, so a
-// script cannot tell a missing command from a silent success.
-void unbuilt_command(const char *command, char *args, const char *) {
-  const char *text = args ? args : "";
-  if (get_int_var(DISPATCH_UNKNOWN_COMMANDS_VAR)) {
-    commands_outside.send("%s %s", command, text);
-    return;
-  }
-  if (do_hook(kHookUnknownCommand, "%s%s %s", "", command, text))
-    say("Unknown command: %s", command);
-}
 
 struct IrcCommand {
   const char *name;
@@ -109,7 +100,7 @@ const IrcCommand irc_command[] = {
     {"INPUT", inputcmd},
     {"INPUT_CHAR", inputcmd},
     {"INVITE", send_invite},
-    {"ISON", unbuilt_command},
+    {"ISON", isoncmd},
     {"JOIN", e_channel},
     {"KICK", send_kick},
     {"KILL", send_2comm},
@@ -132,7 +123,7 @@ const IrcCommand irc_command[] = {
     {"NICK", e_nick},
     {"NOTE", send_comm},
     {"NOTICE", e_privmsg},
-    {"NOTIFY", unbuilt_command},
+    {"NOTIFY", notify},
     {"ON", oncmd},
     {"OPER", oper},
     {"PACKAGE", packagecmd},
@@ -184,17 +175,17 @@ const IrcCommand irc_command[] = {
     {"UNSHIFT", unshift_cmd},
     {"UNTIL", whilecmd},
     {"UPING", send_comm},
-    {"USERHOST", unbuilt_command},
-    {"USERIP", unbuilt_command},
+    {"USERHOST", userhostcmd},
+    {"USERIP", useripcmd},
     {"USLEEP", usleepcmd},
-    {"USRIP", unbuilt_command},
+    {"USRIP", usripcmd},
     {"VERSION", version},
     {"WAIT", waitcmd},
     {"WALLCHOPS", send_2comm},
     {"WALLOPS", e_wallop},
     {"WHICH", load},
     {"WHILE", whilecmd},
-    {"WHO", unbuilt_command},
+    {"WHO", whocmd},
     {"WHOIS", whois},
     {"WHOWAS", whowas},
     {"WINDOW", windowcmd},

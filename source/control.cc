@@ -18,6 +18,7 @@
 #include "numbers.h"
 #include "output.h"
 #include "runtime_stack.h"
+#include "signals.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "utf8.h"
@@ -106,7 +107,7 @@ PassOutcome after_pass() {
     continue_exception = 0;
     return kContinued;
   }
-  if (return_exception || system_exception) return kLeave;
+  if (return_exception || system_exception || interrupting_signal_pending()) return kLeave;
   return kNextPass;
 }
 

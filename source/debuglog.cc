@@ -1,7 +1,10 @@
 // The debug log: "debug.log" in the current directory, one time-stamped line per call.
 #include "debuglog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <string_view>
@@ -20,8 +23,10 @@ namespace {
 int secret_holds = 0;
 
 // The words after which a typed or sent line carries a password or key: the server and operator
-// passwords, a services login, a cipher key.
-constexpr std::string_view kSecretWords[] = {"PASS", "OPER", "IDENTIFY", "ENCRYPT"};
+// passwords, the services commands that take one (to NickServ as PRIVMSG, NS or NICKSERV), a
+// cipher key.
+constexpr std::string_view kSecretWords[] = {"PASS",     "OPER",  "IDENTIFY",
+                                             "REGISTER", "GHOST", "ENCRYPT"};
 
 bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -60,8 +65,11 @@ void debuglogcmd(const char *, char *args, const char *) {
       say("Debug log is ON");
       return;
     }
-    debuglogf = fopen("debug.log", "a");
+    // Traces hold whatever the client handles: readable by its owner only, like the session log.
+    int fd = open("debug.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && fchmod(fd, 0600) == 0) debuglogf = fdopen(fd, "a");
     if (debuglogf == nullptr) {
+      if (fd >= 0) close(fd);
       yell("Cannot open debug.log. help!");
       return;
     }
@@ -101,6 +109,10 @@ int debuglog_line_has_secret(const char *line) {
     rest.remove_prefix(end);
   }
   return 0;
+}
+
+int debuglog_secret_held() {
+  return secret_holds > 0;
 }
 
 void debuglog_hold_secret() {

@@ -6,14 +6,18 @@
 #include <string>
 
 #include "alloc.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "expr.h"
 #include "fit_width.h"
+#include "function_args.h"
 #include "functions.h"
 #include "mainloop.h"
+#include "nesting.h"
 #include "output.h"
 #include "panic.h"
 #include "screen.h"
+#include "size_cap.h"
 #include "symbol_table.h"
 #include "vars.h"
 #include "wordpos.h"
@@ -24,6 +28,35 @@ namespace {
 
 // The answer of the last prompt; null while it is awaited.
 char *alias_string = nullptr;
+
+// The bytes the passes of the outermost $(...) and of every $(...) inside them may re-expand
+// in all: the passes expand names, which are short.
+constexpr size_t kReexpansionBytes = kSizeCap;
+static_assert(kExpansionCap > kMaxFunctionResultBytes);
+
+class ReexpansionBudget {
+ public:
+  ReexpansionBudget() : outer_(active_), left_(outer_ ? outer_->left_ : kReexpansionBytes) {
+    active_ = this;
+  }
+  ~ReexpansionBudget() {
+    active_ = outer_;
+    if (outer_) outer_->left_ = left_;
+  }
+  ReexpansionBudget(const ReexpansionBudget &) = delete;
+  ReexpansionBudget &operator=(const ReexpansionBudget &) = delete;
+  // False when the bytes are more than what is left.
+  bool spend(size_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+
+ private:
+  static inline ReexpansionBudget *active_ = nullptr;
+  ReexpansionBudget *outer_;
+  size_t left_;
+};
 
 // Word splitting of ranges and counts: extended words while XDEBUG EXTRACTW is on.
 constexpr int kWordMode = 2;
@@ -120,6 +153,8 @@ void TruncateAndEscape(char **out, const char *add, int width, const char *escap
 }
 
 char *alias_special_char(char **out, char *text, const char *args, const char *escapes) {
+  NestingLevel nesting(text);
+  if (!nesting.entered) return nullptr;
   int width = 0;
 
   // $[N]form
@@ -132,10 +167,10 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
     std::string width_text(text + 1, static_cast<size_t>(close));
     if (width_text[0] == '$') {
       char *expanded = expand_alias(width_text.c_str(), args);
-      width = static_cast<int>(strtol(expanded, nullptr, 10));
+      width = static_cast<int>(cap_size(strtol(expanded, nullptr, 10)));
       new_free(&expanded);
     } else {
-      width = static_cast<int>(strtol(width_text.c_str(), nullptr, 10));
+      width = static_cast<int>(cap_size(strtol(width_text.c_str(), nullptr, 10)));
     }
     text += close + 2;
   }
@@ -196,8 +231,17 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
         return text[1] ? text + 2 : text + 1;
       }
       std::string inner(text + 1, static_cast<size_t>(close));
+      // A text that expands to itself would go round for ever: each pass counts as a level. One
+      // that grows at each pass would take ever longer, so the passes share a budget of bytes,
+      // with those of every $(...) inside them.
+      ReexpansionBudget budget;
       char *name = expand_alias(inner.c_str(), args);
-      while (*name == '$') {
+      for (int passes = 1; *name == '$'; passes++) {
+        if (!budget.spend(strlen(name))) nesting_abandon(name);
+        if (!nesting_room(name, passes)) {
+          new_free(&name);
+          return nullptr;
+        }
         char *again = expand_alias(name, args);
         new_free(&name);
         name = again;
@@ -252,9 +296,15 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
 }
 
 char *expand_alias(const char *text, const char *args) {
-  char *result = malloc_strcdup(1, "");
-  if (text == nullptr || *text == '\0') return result;
+  if (text == nullptr || *text == '\0') return malloc_strcdup(1, "");
 
+  // Each piece is built on its own and added to one string, so that a long result is not copied
+  // again for every piece.
+  std::string result;
+  auto add = [&](char *piece) {
+    if (piece != nullptr) result += piece;
+    new_free(&piece);
+  };
   std::string copy(text);
   char *ptr = copy.data();
   char *plain = ptr;  // start of the plain text not yet appended
@@ -262,11 +312,19 @@ char *expand_alias(const char *text, const char *args) {
   auto flush_plain = [&](char *upto) {
     if (upto > plain) {
       std::string chunk(plain, upto);
-      malloc_strcat_ues(&result, chunk.c_str(), "");
+      char *piece = nullptr;
+      malloc_strcat_ues(&piece, chunk.c_str(), "");
+      add(piece);
     }
   };
 
   while (ptr != nullptr && *ptr) {
+    if (result.size() > kExpansionCap) {
+      // A text that feeds its own value back (an operand re-expanded at each step) doubles
+      // without end: at the cap it is abandoned.
+      nesting_abandon(text);
+      break;
+    }
     char c = *ptr;
     if (c == '\\') {
       ptr += ptr[1] ? 2 : 1;
@@ -275,12 +333,11 @@ char *expand_alias(const char *text, const char *args) {
       ssize_t close = MatchingBracket(ptr + 1, c, c == '(' ? ')' : '}');
       if (close < 0) {
         privileged_yell("Unmatched %c starting at [%-.20s]", c, ptr + 1);
-        malloc_strcat(&result, ptr);
+        result += ptr;
         plain = ptr = nullptr;
         break;
       }
-      std::string group(ptr, static_cast<size_t>(close) + 2);
-      malloc_strcat(&result, group.c_str());
+      result.append(ptr, static_cast<size_t>(close) + 2);
       plain = ptr = ptr + close + 2;
     } else if (c == '$') {
       flush_plain(ptr);
@@ -291,15 +348,18 @@ char *expand_alias(const char *text, const char *args) {
         ptr += 2;
       }
       if (*ptr == '^') ptr++;
+      char *piece = nullptr;
       plain = ptr =
-          alias_special_char(&result, ptr, args, escapes.empty() ? nullptr : escapes.c_str());
+          alias_special_char(&piece, ptr, args, escapes.empty() ? nullptr : escapes.c_str());
+      add(piece);
     } else {
       ptr++;
     }
   }
   if (plain != nullptr) flush_plain(ptr);
 
-  if (get_int_var(DEBUG_VAR) & 2)
-    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result);
-  return result;
+  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() &&
+      !debuglog_line_has_secret(result.c_str()))
+    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result.c_str());
+  return malloc_strcdup(1, result.c_str());
 }

@@ -23,10 +23,12 @@
 
 #include "alloc.h"
 #include "compare.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "expand.h"
 #include "expr2.h"
 #include "functions.h"
+#include "nesting.h"
 #include "numbers.h"
 #include "output.h"
 #include "panic.h"
@@ -265,7 +267,7 @@ void lexer_push(MathState *s, int index) {
 }
 
 bool tracing() {
-  return (x_debug & kXdebugNewMathDebug) != 0;
+  return (x_debug & kXdebugNewMathDebug) != 0 && !debuglog_secret_held();
 }
 
 // ---- Numbers as text, in the "C" locale ---------------------------------------------------------
@@ -1372,6 +1374,11 @@ void parse_operator(MathState *s, int code) {
 
 void mathparse(MathState *s, int level) {
   if (s->errflag) return;
+  NestingLevel nesting(s->ptr);
+  if (!nesting.entered) {
+    s->errflag = 1;
+    return;
+  }
   s->mtok = zzlex(s);
   if (prec[s->mtok] > level) return;
   for (;;) {

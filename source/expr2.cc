@@ -13,8 +13,10 @@
 #include "dstring.h"
 #include "expand.h"
 #include "functions.h"
+#include "nesting.h"
 #include "numbers.h"
 #include "output.h"
+#include "size_cap.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "vars.h"
@@ -331,6 +333,12 @@ char *subscript(char *text, char *open, const char *args) {
     result = new_string(joined.c_str());
   }
   new_free(&index);
+  // Each level holds its text while the next one grows it: a name past the cap is a runaway.
+  if (strlen(result) > kSizeCap) {
+    nesting_abandon(result);
+    new_free(&result);
+    return new_string("");
+  }
   char *value = next_unit(result, args, kOperand);
   new_free(&result);
   return value;
@@ -397,6 +405,10 @@ char *operand(char *text, const char *args) {
 }  // namespace
 
 char *next_unit(char *text, const char *args, int level) {
+  // Subscripts, parentheses and operands nest without end in a hostile text: each binding level
+  // counts against the interpreter's bound.
+  NestingLevel nesting(text);
+  if (!nesting.entered) return new_string("");
   if (!args) args = "";
   text = trim(text);
   if (level >= kOperand) {

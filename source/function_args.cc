@@ -7,6 +7,7 @@
 #include "compare.h"
 #include "dstring.h"
 #include "numbers.h"
+#include "wordpos.h"
 #include "words.h"
 
 namespace {
@@ -47,4 +48,19 @@ char *func_empty() {
 
 char *func_integer(intmax_t n) {
   return malloc_strcdup(1, intmaxtoa(n));
+}
+
+char *func_word_result(const char *word) {
+  char *result = nullptr;
+  malloc_strcat_word(&result, " ", word, 3);
+  return result ? result : func_empty();
+}
+
+char *func_extract_words(const char *text, intmax_t first, intmax_t last) {
+  if (first < 0) first = 0;
+  if (last < first) return func_empty();
+  // Word numbers beyond the end all mean "past the last word"; kWordEnd is the open end.
+  if (first > kWordEnd) return func_empty();
+  if (last > kWordEnd) last = kWordEnd;
+  return real_extract2(nonull(text), static_cast<int>(first), static_cast<int>(last), 3);
 }

@@ -1,31 +1,43 @@
-// The built-in function table. Rows whose handler's module is not built yet carry a null func and
-// name the handler they will get.
+// The built-in function table.
 #include "function_table.h"
 
 #include "ctcp.h"
 #include "ctlfuncs.h"
 #include "dbhandle.h"
 #include "func_bases.h"
+#include "func_channels.h"
 #include "func_charcodes.h"
 #include "func_cparse.h"
 #include "func_files.h"
 #include "func_filesystem.h"
+#include "func_getopt.h"
 #include "func_hashes.h"
+#include "func_ircstate.h"
 #include "func_joinstr.h"
 #include "func_json.h"
+#include "func_masks.h"
 #include "func_math.h"
 #include "func_network.h"
+#include "func_pattern.h"
 #include "func_regex.h"
 #include "func_rgb.h"
 #include "func_sar.h"
 #include "func_search.h"
+#include "func_sort.h"
+#include "func_split.h"
 #include "func_string_queries.h"
 #include "func_substr.h"
 #include "func_time.h"
 #include "func_width.h"
+#include "func_windows.h"
+#include "func_wordcompare.h"
+#include "func_wordedit.h"
+#include "func_wordfind.h"
+#include "func_words.h"
 #include "func_xform.h"
 #include "functions.h"
 #include "hookctl.h"
+#include "iconvctl.h"
 #include "ignore.h"
 #include "indexed_arrays.h"
 #include "input.h"
@@ -33,6 +45,7 @@
 #include "lastlog.h"
 #include "logfiles.h"
 #include "recode.h"
+#include "serverctl.h"
 #include "status.h"
 #include "symbolctl.h"
 #include "sysfuncs.h"
@@ -46,7 +59,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ACOS", function_acos},
     {"ACOSH", function_acosh},
     {"AFTER", function_after},
-    {"AFTERW", nullptr},  // function_afterw
+    {"AFTERW", function_afterw},
     {"ALIASCTL", aliasctl},
     {"ASCII", function_ascii},
     {"ASCIIQ", function_asciiq},
@@ -55,34 +68,34 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"ATAN", function_atan},
     {"ATANH", function_atanh},
     {"BEFORE", function_before},
-    {"BEFOREW", nullptr},  // function_beforew
+    {"BEFOREW", function_beforew},
     {"BINDCTL", bindctl},
     {"BUILTIN_EXPANDO", function_builtin},
     {"CEIL", function_ceil},
     {"CENTER", function_center},
     {"CEXIST", function_cexist},
-    {"CHANKEY", nullptr},  // function_chankey
-    {"CHANLIMIT", nullptr},  // function_channellimit
-    {"CHANMODE", nullptr},  // function_channelmode
-    {"CHANNEL", nullptr},  // function_channel
-    {"CHANSYNCING", nullptr},  // function_channelsyncing
-    {"CHANUSERS", nullptr},  // function_onchannel
-    {"CHANWIN", nullptr},  // function_winchan
+    {"CHANKEY", function_chankey},
+    {"CHANLIMIT", function_channellimit},
+    {"CHANMODE", function_channelmode},
+    {"CHANNEL", function_channel},
+    {"CHANSYNCING", function_channelsyncing},
+    {"CHANUSERS", function_onchannel},
+    {"CHANWIN", function_winchan},
     {"CHECK_CODE", function_check_code},
     {"CHMOD", function_chmod},
-    {"CHNGW", nullptr},  // function_chngw
+    {"CHNGW", function_chngw},
     {"CHOP", function_chop},
-    {"CHOPS", nullptr},  // function_chops
+    {"CHOPS", function_chops},
     {"CHR", function_chr},
     {"CHRQ", function_chrq},
-    {"CIPHER", nullptr},  // function_cipher
+    {"CIPHER", function_cipher},
     {"CLOSE", function_close},
-    {"COFILTER", nullptr},  // function_cofilter
-    {"COMMON", nullptr},  // function_common
+    {"COFILTER", function_cofilter},
+    {"COMMON", function_common},
     {"CONVERT", function_convert},
-    {"COPATTERN", nullptr},  // function_copattern
-    {"CORFILTER", nullptr},  // function_corfilter
-    {"CORPATTERN", nullptr},  // function_corpattern
+    {"COPATTERN", function_copattern},
+    {"CORFILTER", function_corfilter},
+    {"CORPATTERN", function_corpattern},
     {"COS", function_cos},
     {"COSH", function_cosh},
     {"COUNT", function_count},
@@ -92,32 +105,32 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"CTCPCTL", function_ctcpctl},
     {"CURCMD", function_curcmd},
     {"CURPOS", function_curpos},
-    {"CURRCHANS", nullptr},  // function_currchans
+    {"CURRCHANS", function_currchans},
     {"DBMCTL", dbmctl},
     {"DELARRAY", function_delarray},
     {"DELITEM", function_delitem},
     {"DELITEMS", function_delitems},
-    {"DEUHC", nullptr},  // function_deuhc
-    {"DIFF", nullptr},  // function_diff
+    {"DEUHC", function_deuhc},
+    {"DIFF", function_diff},
     {"ENCODINGCTL", function_encodingctl},
-    {"ENCRYPTPARM", nullptr},  // function_encryptparm
+    {"ENCRYPTPARM", function_encryptparm},
     {"EOF", function_eof},
     {"EXEC", function_exec},
     {"EXECCTL", function_execctl},
     {"EXP", function_exp},
     {"FERROR", function_error},
     {"FEXIST", function_fexist},
-    {"FILTER", nullptr},  // function_filter
+    {"FILTER", function_filter},
     {"FINDITEM", function_finditem},
     {"FINDITEMS", function_finditems},
-    {"FINDW", nullptr},  // function_findw
-    {"FINDWS", nullptr},  // function_findws
+    {"FINDW", function_findw},
+    {"FINDWS", function_findws},
     {"FIX_ARGLIST", function_fix_arglist},
     {"FIX_WIDTH", function_fix_width},
     {"FLOOR", function_floor},
     {"FNEXIST", function_fnexist},
     {"FREWIND", function_rewind},
-    {"FROMW", nullptr},  // function_fromw
+    {"FROMW", function_fromw},
     {"FSEEK", function_seek},
     {"FSIZE", function_fsize},
     {"FSKIP", function_skip},
@@ -125,9 +138,9 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"FTIME", function_ftime},
     {"FTRUNCATE", function_ftruncate},
     {"FUNCTIONCALL", function_functioncall},
-    {"GEOM", nullptr},  // function_geom
+    {"GEOM", function_geom},
     {"GETARRAYS", function_getarrays},
-    {"GETCAP", nullptr},  // function_getcap
+    {"GETCAP", function_getcap},
     {"GETCOMMANDS", function_getcommands},
     {"GETENV", function_getenv},
     {"GETFUNCTIONS", function_getfunctions},
@@ -135,7 +148,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"GETITEM", function_getitem},
     {"GETLOGIN", function_getlogin},
     {"GETMATCHES", function_getmatches},
-    {"GETOPT", nullptr},  // function_getopt
+    {"GETOPT", function_getopt},
     {"GETPGRP", function_getpgrp},
     {"GETRMATCHES", function_getrmatches},
     {"GETSERIAL", function_getserial},
@@ -148,7 +161,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"HASH_32BIT", function_hash_32bit},
     {"HEX", function_hex},
     {"HOOKCTL", hookctl},
-    {"ICONVCTL", nullptr},  // function_iconvctl
+    {"ICONVCTL", function_iconvctl},
     {"IDLE", function_idle},
     {"IFINDFIRST", function_ifindfirst},
     {"IFINDITEM", function_ifinditem},
@@ -159,45 +172,45 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"IGNORECTL", ignorectl},
     {"INDEX", function_index},
     {"INDEXTOITEM", function_indextoitem},
-    {"INDEXTOWORD", nullptr},  // function_indextoword
+    {"INDEXTOWORD", function_indextoword},
     {"INFO", function_info},
     {"INPUTCTL", function_inputctl},
     {"INSERT", function_insert},
-    {"INSERTW", nullptr},  // function_insertw
+    {"INSERTW", function_insertw},
     {"IPTOLONG", function_iptolong},
     {"IPTONAME", function_iptoname},
     {"IRCLIB", function_irclib},
     {"IS8BIT", function_is8bit},
     {"ISALPHA", function_isalpha},
-    {"ISAWAY", nullptr},  // function_isaway
-    {"ISCHANNEL", nullptr},  // function_ischannel
-    {"ISCHANOP", nullptr},  // function_ischanop
-    {"ISCHANVOICE", nullptr},  // function_ischanvoice
-    {"ISCONNECTED", nullptr},  // function_isconnected
-    {"ISCURCHAN", nullptr},  // function_iscurchan
+    {"ISAWAY", function_isaway},
+    {"ISCHANNEL", function_ischannel},
+    {"ISCHANOP", function_ischanop},
+    {"ISCHANVOICE", function_ischanvoice},
+    {"ISCONNECTED", function_isconnected},
+    {"ISCURCHAN", function_iscurchan},
     {"ISDIGIT", function_isdigit},
-    {"ISDISPLAYING", nullptr},  // function_isdisplaying
-    {"ISENCRYPTED", nullptr},  // function_isencrypted
+    {"ISDISPLAYING", function_isdisplaying},
+    {"ISENCRYPTED", function_isencrypted},
     {"ISFILEVALID", function_isfilevalid},
-    {"ISHALFOP", nullptr},  // function_ishalfop
+    {"ISHALFOP", function_ishalfop},
     {"ISNUMBER", function_isnumber},
     {"ISUTF8", function_isutf8},
     {"ITEMTOINDEX", function_itemtoindex},
     {"JN", function_jn},
     {"JOINSTR", function_joinstr},
-    {"JOT", nullptr},  // function_jot
+    {"JOT", function_jot},
     {"JSONTEST", function_jsontest},
     {"JSON_ERROR", function_json_error},
     {"JSON_EXPLODE", function_json_explode},
     {"JSON_IMPLODE", function_json_implode},
-    {"KEY", nullptr},  // function_key
+    {"KEY", function_key},
     {"KILLPID", function_killpid},
     {"LASTLOG", function_lastlog},
     {"LEFT", function_left},
     {"LEFTPC", function_leftpc},
-    {"LEFTW", nullptr},  // function_leftw
+    {"LEFTW", function_leftw},
     {"LEVELCTL", function_levelctl},
-    {"LEVELWINDOW", nullptr},  // function_levelwindow
+    {"LEVELWINDOW", function_levelwindow},
     {"LINE", function_line},
     {"LISTARRAY", function_listarray},
     {"LOADINFO", function_loadinfo},
@@ -205,45 +218,45 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"LOG10", function_log10},
     {"LOGCTL", logctl},
     {"LONGTOIP", function_longtoip},
-    {"MASK", nullptr},  // function_mask
-    {"MATCH", nullptr},  // function_match
+    {"MASK", function_mask},
+    {"MATCH", function_match},
     {"MATCHITEM", function_matchitem},
-    {"MAXLEN", nullptr},  // function_maxlen
+    {"MAXLEN", function_maxlen},
     {"METRIC_TIME", function_metric_time},
     {"MID", function_mid},
-    {"MIDW", nullptr},  // function_midw
+    {"MIDW", function_midw},
     {"MKDIR", function_mkdir},
     {"MKTIME", function_mktime},
     {"MSAR", function_msar},
-    {"MYCHANNELS", nullptr},  // function_channels
-    {"MYSERVERS", nullptr},  // function_servers
+    {"MYCHANNELS", function_channels},
+    {"MYSERVERS", function_servers},
     {"NAMETOIP", function_nametoip},
-    {"NOCHOPS", nullptr},  // function_nochops
+    {"NOCHOPS", function_nochops},
     {"NOHIGHLIGHT", function_nohighlight},
-    {"NOTIFY", nullptr},  // function_notify
-    {"NOTIFYWINDOWS", nullptr},  // function_notifywindows
-    {"NOTW", nullptr},  // function_notw
+    {"NOTIFY", function_notify},
+    {"NOTIFYWINDOWS", function_notifywindows},
+    {"NOTW", function_notw},
     {"NUMARRAYS", function_numarrays},
     {"NUMITEMS", function_numitems},
-    {"NUMLINES", nullptr},  // function_numlines
-    {"NUMONCHANNEL", nullptr},  // function_numonchannel
-    {"NUMSORT", nullptr},  // function_numsort
-    {"NUMWORDS", nullptr},  // function_numwords
-    {"ONCHANNEL", nullptr},  // function_onchannel
+    {"NUMLINES", function_numlines},
+    {"NUMONCHANNEL", function_numonchannel},
+    {"NUMSORT", function_numsort},
+    {"NUMWORDS", function_numwords},
+    {"ONCHANNEL", function_onchannel},
     {"OPEN", function_open},
     {"OUTPUTINFO", function_outputinfo},
     {"PAD", function_pad},
     {"PASS", function_pass},
-    {"PATTERN", nullptr},  // function_pattern
+    {"PATTERN", function_pattern},
     {"PID", function_pid},
     {"PLEDGE", function_pledge},
     {"POP", function_pop},
     {"PPID", function_ppid},
-    {"PREFIX", nullptr},  // function_prefix
+    {"PREFIX", function_prefix},
     {"PRINTLEN", function_printlen},
     {"PUSH", function_push},
-    {"QUERYWIN", nullptr},  // function_querywin
-    {"QWORD", nullptr},  // function_qword
+    {"QUERYWIN", function_querywin},
+    {"QWORD", function_qword},
     {"RAND", function_rand},
     {"RANDREAD", function_randread},
     {"READ", function_read},
@@ -254,43 +267,43 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"REGEXEC", function_regexec},
     {"REGFREE", function_regfree},
     {"REGMATCHES", function_regmatches},
-    {"REMW", nullptr},  // function_remw
-    {"REMWS", nullptr},  // function_remws
+    {"REMW", function_remw},
+    {"REMWS", function_remws},
     {"RENAME", function_rename},
     {"REPEAT", function_repeat},
     {"REST", function_rest},
-    {"RESTW", nullptr},  // function_restw
+    {"RESTW", function_restw},
     {"REVERSE", function_reverse},
-    {"REVW", nullptr},  // function_revw
-    {"RFILTER", nullptr},  // function_rfilter
+    {"REVW", function_revw},
+    {"RFILTER", function_rfilter},
     {"RGB", function_rgb},
     {"RIGHT", function_right},
-    {"RIGHTW", nullptr},  // function_rightw
+    {"RIGHTW", function_rightw},
     {"RINDEX", function_rindex},
-    {"RMATCH", nullptr},  // function_rmatch
+    {"RMATCH", function_rmatch},
     {"RMATCHITEM", function_rmatchitem},
     {"RMDIR", function_rmdir},
-    {"RPATTERN", nullptr},  // function_rpattern
+    {"RPATTERN", function_rpattern},
     {"RSUBSTR", function_rsubstr},
     {"SAR", function_sar},
     {"SEQUENCE_POINT", function_sequence_point},
-    {"SERVERCTL", nullptr},  // function_serverctl
-    {"SERVERWIN", nullptr},  // function_serverwin
-    {"SERVPORTS", nullptr},  // function_servports
+    {"SERVERCTL", serverctl},
+    {"SERVERWIN", function_serverwin},
+    {"SERVPORTS", function_servports},
     {"SETITEM", function_setitem},
     {"SHIFT", function_shift},
-    {"SHIFTBRACE", nullptr},  // function_shiftbrace
+    {"SHIFTBRACE", function_shiftbrace},
     {"SIN", function_sin},
     {"SINH", function_sinh},
-    {"SORT", nullptr},  // function_sort
-    {"SPLICE", nullptr},  // function_splice
-    {"SPLIT", nullptr},  // function_split
-    {"SPLITW", nullptr},  // function_splitw
+    {"SORT", function_sort},
+    {"SPLICE", function_splice},
+    {"SPLIT", function_split},
+    {"SPLITW", function_splitw},
     {"SRAND", function_srand},
     {"SSL", function_ssl},
     {"STARTUPFILE", function_startupfile},
     {"STAT", function_stat},
-    {"STATUS", nullptr},  // function_status
+    {"STATUS", function_status},
     {"STATUS_ONEOFF", function_status_oneoff},
     {"STIME", function_stime},
     {"STRFTIME", function_strftime},
@@ -304,7 +317,7 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"STRTOL", function_strtol},
     {"SUBSTR", function_substr},
     {"SYMBOLCTL", symbolctl},
-    {"TAGS", nullptr},  // function_tags
+    {"TAGS", function_tags},
     {"TAN", function_tan},
     {"TANH", function_tanh},
     {"TDIFF", function_tdiff},
@@ -314,37 +327,37 @@ const BuiltinFunctionRow built_in_functions[] = {
     {"TOBASE", function_tobase},
     {"TOLOWER", function_tolower},
     {"TOUPPER", function_toupper},
-    {"TOW", nullptr},  // function_tow
+    {"TOW", function_tow},
     {"TR", function_translate},
     {"TRUNC", function_truncate},
     {"TTYNAME", function_ttyname},
     {"TWIDDLE", function_twiddle},
-    {"UHC", nullptr},  // function_uhc
+    {"UHC", function_uhc},
     {"UMASK", function_umask},
     {"UNAME", function_uname},
     {"UNICODE", function_unicode},
-    {"UNIQ", nullptr},  // function_uniq
+    {"UNIQ", function_uniq},
     {"UNLINK", function_unlink},
     {"UNSHIFT", function_unshift},
-    {"UNSPLIT", nullptr},  // function_unsplit
+    {"UNSPLIT", function_unsplit},
     {"UNVEIL", function_unveil},
-    {"USERHOST", nullptr},  // function_userhost
-    {"USERMODE", nullptr},  // function_umode
+    {"USERHOST", function_userhost},
+    {"USERMODE", function_umode},
     {"USETITEM", function_usetitem},
     {"UTIME", function_utime},
     {"UUID4", function_uuid4},
-    {"VERSION", nullptr},  // function_server_version
+    {"VERSION", function_server_version},
     {"WHICH", function_which},
-    {"WINCHAN", nullptr},  // function_winchan
+    {"WINCHAN", function_winchan},
     {"WINDOWCTL", windowctl},
-    {"WORD", nullptr},  // function_word
-    {"WORDTOINDEX", nullptr},  // function_wordtoindex
+    {"WORD", function_word},
+    {"WORDTOINDEX", function_wordtoindex},
     {"WRITE", function_write},
     {"WRITEB", function_writeb},
     {"XDEBUG", function_xdebug},
     {"XFORM", function_xform},
     {"YN", function_yn},
-    {"ZELK", nullptr},  // function_zelk
+    {"ZELK", function_zelk},
     {nullptr, nullptr},
 };
 // clang-format on

@@ -117,7 +117,7 @@ int func_exist(const char *name) {
 
 void init_functions() {
   for (const BuiltinFunctionRow *row = built_in_functions; row->name; row++)
-    if (row->func) add_builtin_func_alias(row->name, row->func);
+    add_builtin_func_alias(row->name, row->func);
   vintrel_register_builtins();
 }
 

@@ -3,10 +3,12 @@
 
 #include <getopt.h>
 #include <openssl/crypto.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
@@ -101,6 +103,14 @@ namespace {
 
 int segv_recurse = 0;
 int in_it = 0;
+
+// The thread that runs the engine; until zelk_engine_main starts, every thread counts as it.
+std::atomic<bool> engine_thread_known{false};
+pthread_t engine_thread_id;
+
+bool on_engine_thread() {
+  return !engine_thread_known.load() || pthread_equal(pthread_self(), engine_thread_id);
+}
 
 // ---- Version facts ------------------------------------------------------------------------------
 
@@ -225,8 +235,8 @@ void find_user_name() {
   }
 }
 
-// The directory of the running executable, without its trailing separator; false when the path
-// cannot be had whole.
+}  // namespace
+
 bool executable_directory(std::string *dir) {
   ssize_t len = readlink("/proc/self/exe", exedir, sizeof exedir - 1);
   if (len <= 0 || static_cast<size_t>(len) >= sizeof exedir - 1) return false;
@@ -238,6 +248,8 @@ bool executable_directory(std::string *dir) {
   *dir = path.substr(0, cut);
   return true;
 }
+
+namespace {
 
 void read_environment(const char **vhost) {
   const char *value;
@@ -308,6 +320,7 @@ std::vector<std::string> resplit_arguments(int argc, char **argv) {
 void parse_args(int argc, char **argv) {
   const char *vhost = nullptr;
   bool add_default_servers = false;
+  bool nickname_given = false;
 
   nickname[0] = 0;
   read_password_entry();
@@ -354,6 +367,7 @@ void parse_args(int argc, char **argv) {
         break;
       case 'n':
         set_nickname(optarg);
+        nickname_given = true;
         break;
       case 'p':
         irc_port = static_cast<int>(strtol(optarg, nullptr, 10));
@@ -377,10 +391,12 @@ void parse_args(int argc, char **argv) {
     }
   }
 
+  // The first word is the nickname, unless -n named it or the word can only be a server: a
+  // nickname never holds a '.' or a ':'. Every other word is a server description.
   for (int i = optind; i < count; i++) {
     const char *arg = args[i];
     if (!*arg) continue;
-    if (i == optind && !strchr(arg, '.'))
+    if (i == optind && !nickname_given && !strpbrk(arg, ".:"))
       set_nickname(arg);
     else
       add_servers(arg, nullptr);
@@ -478,6 +494,9 @@ void install_signals() {
   my_signal(SIGQUIT, SIG_IGN);
   my_signal(SIGHUP, sig_irc_exit);
   my_signal(SIGTERM, sig_irc_exit);
+  set_interrupting_signal(SIGHUP);
+  set_interrupting_signal(SIGTERM);
+  set_interrupting_signal(SIGINT);
   my_signal(SIGPIPE, SIG_IGN);
   my_signal(SIGCHLD, child_reap);
   my_signal(SIGINT, cntl_c);
@@ -523,6 +542,8 @@ void run_startup_statements() {
 
 int zelk_engine_main(int argc, char **argv) {
   static char stdout_buffer[1024];
+  engine_thread_id = pthread_self();
+  engine_thread_known = true;
 
   setlocale(LC_ALL, "");
   // Numbers are read and written the same way whatever the user's locale.
@@ -634,13 +655,19 @@ void irc_exit(int really_quit, const char *format, ...) {
 
   fputc('\r', stdout);
   fflush(stdout);
+  // The window goes first: the exit handlers free what its thread would still paint from.
+  if (pm_stop_front_end) pm_stop_front_end();
   exit(0);
 }
 
 // ---- Signal functions ---------------------------------------------------------------------------
 
+// A fault while the client is already exiting, or on the front end's thread (where the engine's
+// state is not this thread's to tear down), ends the process by the fault's default action: a
+// second irc_exit would run the exit routine twice, or on two threads at once.
 void coredump(int) {
   if (segv_recurse++) exit(1);
+  bool may_exit = !dead && on_engine_thread();
   if (!dead) {
     if (term_reset) term_reset();
     static const char kFrame[] =
@@ -662,6 +689,7 @@ void coredump(int) {
     panic_dump_call_stack();
     while (x_debug & kXdebugCrash) sleep(1);
   }
+  if (!may_exit) return;
   irc_exit((x_debug & kXdebugCrash) ? 0 : 1, "Hmmm. %s (%lu) has another bug.  Go figure...",
            irc_version, commit_id);
 }

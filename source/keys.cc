@@ -18,14 +18,12 @@
 #include "screen.h"
 #include "server.h"
 #include "statement.h"
+#include "term.h"
 #include "timer.h"
 #include "vars.h"
 #include "wildcard.h"
 #include "window.h"
 #include "words.h"
-
-// The front end's capability query; weak because the engine also links without a front end.
-const char *get_term_capability(const char *name, int, int) __attribute__((weak));
 
 KeysOutside keys_outside = {do_hook, call_lambda_command, input_add_character, current_package};
 

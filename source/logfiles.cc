@@ -557,6 +557,17 @@ void add_to_logs(int window, int server, const char *target, int level, const ch
   }
 }
 
+const char *logfile_give_up_file(FILE *fp) {
+  for (Logfile *log = logfiles; log; log = log->next) {
+    if (log->log != fp) continue;
+    log->log = nullptr;
+    log->active = 0;
+    log->activity = time(nullptr);
+    return log->filename ? log->filename : "";
+  }
+  return nullptr;
+}
+
 void logcmd(const char *, char *args, const char *) {
   Logfile *log = nullptr;
   char *rest = args;

@@ -17,11 +17,13 @@
 #include "irc.h"
 #include "isupport.h"
 #include "levels.h"
+#include "notify.h"
 #include "output.h"
 #include "output_context.h"
 #include "parse.h"
 #include "server.h"
 #include "server_connect.h"
+#include "server_queues.h"
 #include "server_session.h"
 #include "server_wait.h"
 #include "term_input.h"
@@ -195,6 +197,12 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
         put_it("%s %s is away: %s", banner(), A[1], message);
       return Next::kStop;
     }
+    case 302:
+      userhost_returned(from_server, from, comm, ArgList + 1);
+      return Next::kStop;
+    case 303:
+      ison_returned(from_server, from, comm, ArgList + 1);
+      return Next::kStop;
     case 305:
     case 306:
       set_server_away_status(from_server, numeric == 306);
@@ -230,6 +238,10 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
     case 332:
       if (!A[1] || !PasteArgs(ArgList, 2)) return Next::kOdd;
       return Next::kHooks;
+    case 340:
+      if (!get_server_005(from_server, "USERIP")) return Next::kHooks;
+      userhost_returned(from_server, from, comm, ArgList + 1);
+      return Next::kStop;
     case 346:
     case 348:
     case 367:
@@ -267,7 +279,9 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
     case 381:
       return is_server_registered(from_server) ? Next::kHooks : Next::kOdd;
     case 401:
-      return A[1] ? Next::kHooks : Next::kOdd;
+      if (!A[1]) return Next::kOdd;
+      if (!is_channel(A[1])) notify_mark(from_server, A[1], 0, 0);
+      return Next::kHooks;
     case 402:
       if (!A[1]) return Next::kOdd;
       fake_who_end(from_server, from, comm, A[1]);

@@ -237,6 +237,8 @@ int init_screen() {
 }
 
 void redraw_all_screens() {
+  // Cleared first: a resize that the front end hands over while this pass runs asks again.
+  need_redraw = 0;
   int saved_output_screen = output_screen;
   for (ScreenStru *screen = screen_list; screen; screen = screen->next) {
     if (!screen->alive) continue;
@@ -244,14 +246,18 @@ void redraw_all_screens() {
     // Selects the line-drawing set as the second character set of a text terminal.
     fwrite("\033)0", 1, 3, stdout);
     if (term_clrscr) term_clrscr();
-    if (screen->screennum == main_screen && term_resize && term_resize())
+    // The layout follows the screen's size even when term_resize finds the grid already fitted:
+    // the front end sizes the grid itself until the engine is ready. Laying out windows that
+    // already fit changes nothing.
+    if (screen->screennum == main_screen && term_resize) {
+      term_resize();
       recalculate_windows(screen->screennum);
+    }
   }
   redraw_all_windows();
   update_all_windows();
   update_input(-1, 1);
   output_screen = saved_output_screen;
-  need_redraw = 0;
 }
 void sig_refresh_screen(int) {
   need_redraw = 1;

@@ -55,9 +55,15 @@ void make_channel(int fds[2]) {
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) fds[0] = fds[1] = -1;
 }
 
-// The main screen's two channels to the front end. Without a front end linked in nobody could
-// write into them, so none are made.
+// The main screen's input. In the plain standard-output mode typed lines come from standard
+// input. Otherwise they come through two channels to the front end; without a front end linked in
+// nobody could write into them, so none are made.
 void open_front_end_channels(ScreenStru *s) {
+  if (dumb_mode) {
+    s->fdin = fileno(stdin);
+    if (use_input) new_open(s->fdin, do_screens, kIoRead, 0, -1);
+    return;
+  }
   if (!pm_set_channels) return;
   int keys[2], wake[2];
   make_channel(keys);

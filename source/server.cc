@@ -11,6 +11,7 @@
 
 #include "alloc.h"
 #include "compare.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "files.h"
 #include "hook.h"
@@ -376,6 +377,8 @@ int update_server_from_raw_desc(int refnum, const char *desc) {
 
 void add_servers(const char *list, const char *group) {
   if (!list) return;
+  // Descriptions may carry server passwords: no trace of their words.
+  DebuglogSecretHold secret(true);
   char *copy = nullptr;
   malloc_strcpy(&copy, list);
   char *rest = copy;

@@ -302,8 +302,9 @@ void ssl_result(int refnum) {
            "SSL Certificate Verification for server %d failed: (verify error: %d, checkhost "
            "error: %d, self_signed error: %d, other error: %d)",
            refnum, verify, checkhost, self_signed, other);
-    syserr(refnum, "Could not connect to server [%d] address [%d]: (Internal error)", refnum,
-           s->addr_counter);
+    std::string reasons = get_ssl_error_reasons(des);
+    syserr(refnum, "Could not connect to server [%d] address [%d]: (Certificate refused%s%s)",
+           refnum, s->addr_counter, reasons.empty() ? "" : ": ", reasons.c_str());
     connection_failed(refnum);
     return;
   }
@@ -559,6 +560,8 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
     s->umode[0] = 0;
   }
 
+  userhostbase(refnum, nullptr, nullptr, got_my_userhost, 1);
+
   // The channel named on the command line is joined on the first registration only.
   if (default_channel) {
     char *channel = nullptr;
@@ -581,6 +584,7 @@ void server_is_registered(int refnum, const char *itsname, const char *ourname) 
           s->itsname ? s->itsname : host_or_none(s));
   window_check_channels();
   set_server_state(refnum, SERVER_ACTIVE);
+  isonbase(refnum, nullptr, nullptr);
 }
 
 void close_server(int refnum, const char *message) {

@@ -15,6 +15,7 @@
 #include "dstring.h"
 #include "expand.h"
 #include "files.h"
+#include "logfiles.h"
 #include "output.h"
 #include "vars.h"
 #include "window.h"
@@ -77,6 +78,28 @@ class WritingLine {
   int saved_refnum_;
 };
 
+// A log that cannot be written (a full disk, a file size limit) is closed and its switch turned
+// off, with one report of the file and the system's reason; nothing more is tried on it. The
+// session log, a window's log and the LOG files are the slots a line can be written to; a file
+// in none of them is left to its owner.
+void stop_unwritable_log(FILE *fp, int window_refnum, int error) {
+  const char *name = nullptr;
+  WindowStru *window = get_window_by_refnum_direct(window_refnum);
+  if (fp == irclog_fp) {
+    irclog_fp = nullptr;
+    name = get_string_var(LOGFILE_VAR);
+  } else if (window && window->log_fp == fp) {
+    window->log_fp = nullptr;
+    window->log = 0;
+    name = window->logfile;
+  } else if (!(name = logfile_give_up_file(fp))) {
+    return;
+  }
+  fclose(fp);
+  yell("Couldn't write to logfile %s: %s -- logging turned off", name ? name : "", strerror(error));
+  if (!irclog_fp && get_int_var(LOG_VAR)) set_var_value(LOG_VAR, "OFF", 0);
+}
+
 }  // namespace
 
 void open_log(const char *name, FILE **fp) {
@@ -106,9 +129,12 @@ void open_log(const char *name, FILE **fp) {
     yell("Couldn't open logfile %s: %s", path.c_str(), strerror(errno));
     return;
   }
+  if (fprintf(file, "IRC log started %s\n", log_time().c_str()) < 0 || fflush(file) != 0) {
+    yell("Couldn't write to logfile %s: %s", path.c_str(), strerror(errno));
+    fclose(file);
+    return;
+  }
   say("Starting logfile %s", path.c_str());
-  fprintf(file, "IRC log started %s\n", log_time().c_str());
-  fflush(file);
   *fp = file;
 }
 
@@ -180,7 +206,8 @@ void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int m
     new_free(&text);
     text = rewritten;
   }
-  fprintf(fp, "%s\n", text ? text : "");
-  fflush(fp);
+  int failed = fprintf(fp, "%s\n", text ? text : "") < 0 || fflush(fp) != 0;
+  int error = errno;
   new_free(&text);
+  if (failed) stop_unwritable_log(fp, window_refnum, error);
 }

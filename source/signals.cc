@@ -21,6 +21,8 @@ static_assert(std::atomic<sigfunc>::is_always_lock_free);
 std::atomic<sigfunc> signal_handlers[kSignalSlots];
 // Deliveries of a signal with a registered function that signals_run_pending has not run yet.
 std::atomic<int> pending_calls[kSignalSlots];
+std::atomic<bool> interrupting[kSignalSlots];
+std::atomic<int> interrupting_pending{0};
 std::atomic<int> wake_read{-1};
 std::atomic<int> wake_write{-1};
 
@@ -46,7 +48,10 @@ void signal_handler(int sig) {
     errno = saved_errno;
     return;
   }
-  if (registered != nullptr) pending_calls[sig].fetch_add(1);
+  if (registered != nullptr) {
+    pending_calls[sig].fetch_add(1);
+    if (interrupting[sig].load()) interrupting_pending.store(1);
+  }
   int fd = wake_write.load();
   if (fd >= 0) {
     char byte = static_cast<char>(sig);
@@ -114,6 +119,14 @@ sigfunc my_signal(int sig, sigfunc handler) {
   return previous;
 }
 
+void set_interrupting_signal(int sig) {
+  if (sig >= 1 && sig < kSignalSlots) interrupting[sig].store(true);
+}
+
+int interrupting_signal_pending() {
+  return interrupting_pending.load();
+}
+
 void block_signal(int sig) {
   change_blocked(SIG_BLOCK, sig);
 }
@@ -130,6 +143,9 @@ void signals_run_pending() {
     }
   }
   for (int sig = 1; sig < kSignalSlots; sig++) {
+    // The script that was unwound for it is gone: from here on scripts run again (the exit
+    // routine runs the EXIT hooks).
+    if (interrupting[sig].load() && pending_calls[sig].load() > 0) interrupting_pending.store(0);
     for (int calls = pending_calls[sig].exchange(0); calls > 0; calls--) {
       // Looked up again each time: a function may change the registration it runs under.
       sigfunc registered = signal_handlers[sig].load();

@@ -11,12 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "alloc.h"
 #include "dstring.h"
@@ -184,7 +186,8 @@ char *dns_sans(X509 *cert) {
   return sans;
 }
 
-void free_metadata(ssl_metadata *md) {
+// The facts read off the certificate; the verification errors stay.
+void free_certificate_facts(ssl_metadata *md) {
   new_free(&md->pem);
   new_free(&md->cert_hash);
   new_free(&md->subject);
@@ -193,6 +196,10 @@ void free_metadata(ssl_metadata *md) {
   new_free(&md->u_cert_issuer);
   new_free(&md->ssl_version);
   new_free(&md->sans);
+}
+
+void free_metadata(ssl_metadata *md) {
+  free_certificate_facts(md);
   while (ssl_cert_error *e = md->errors) {
     md->errors = e->next;
     new_free(&e);
@@ -508,7 +515,7 @@ int ssl_connected(int vfd) {
        {&md->verify_error, &md->checkhost_error, &md->self_signed_error, &md->other_error})
     if (*flag == -1) *flag = 0;
 
-  free_metadata(md);
+  free_certificate_facts(md);
   BIO *pem = BIO_new(BIO_s_mem());
   PEM_write_bio_X509(pem, cert);
   md->pem = bio_to_string(pem);
@@ -677,6 +684,20 @@ int get_ssl_other_error(int vfd) {
 }
 int get_ssl_most_serious_error(int vfd) {
   return number_of(vfd, &ssl_metadata::most_serious_error, -1);
+}
+
+std::string get_ssl_error_reasons(int vfd) {
+  ssl_info_T *x = find_live_ssl(vfd);
+  std::vector<int> codes;  // oldest first, each once
+  for (ssl_cert_error *e = x ? x->md.errors : nullptr; e; e = e->next)
+    if (std::find(codes.begin(), codes.end(), e->err) == codes.end())
+      codes.insert(codes.begin(), e->err);
+  std::string reasons;
+  for (int code : codes) {
+    if (!reasons.empty()) reasons += ", ";
+    reasons += X509_verify_cert_error_string(code);
+  }
+  return reasons;
 }
 
 // ---- Settings -----------------------------------------------------------------------------------

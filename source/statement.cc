@@ -10,18 +10,21 @@
 #include "arglist.h"
 #include "compare.h"
 #include "control.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "expand.h"
 #include "expr.h"
 #include "hook.h"
 #include "irc.h"
 #include "message_router.h"
+#include "nesting.h"
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
 #include "runtime_stack.h"
 #include "server.h"
 #include "sessionlog.h"
+#include "signals.h"
 #include "symbol_table.h"
 #include "vars.h"
 #include "window.h"
@@ -99,6 +102,7 @@ void run_expression(char *expression, const char *subargs) {
 // built-in command, else it is unknown.
 void run_command(const char *text, int slashes, const char *subargs) {
   char *line = subargs ? expand_alias(text, subargs) : malloc_strcdup(1, text);
+  DebuglogSecretHold secret(debuglog_line_has_secret(line));
   char *word = line;
   char *args = strchr(line, ' ');
   if (args)
@@ -177,7 +181,7 @@ void parse_block(const char *text, const char *subargs, int interactive) {
     if (will_catch_break_exceptions && break_exception) break;
     if (will_catch_return_exceptions && return_exception) break;
     if (will_catch_continue_exceptions && continue_exception) break;
-    if (system_exception) break;
+    if (system_exception || interrupting_signal_pending()) break;
     ptr = skip_blanks(ptr);
   }
 }
@@ -188,7 +192,10 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
   if (stmt == nullptr || *stmt == '\0') return 0;
   std::string copy(stmt);
   StatementFrame frame(copy.data());
-  if (get_int_var(DEBUG_VAR) & 1) privileged_yell("Executing [%d] %s", level - 1, stmt);
+  // Nothing that traces this statement's words may show a password it carries.
+  DebuglogSecretHold secret(debuglog_line_has_secret(stmt));
+  if ((get_int_var(DEBUG_VAR) & 1) && !secret.held)
+    privileged_yell("Executing [%d] %s", level - 1, stmt);
 
   // Up to three slashes and two carets, in any order; typed text needs a slash before a caret.
   int slashes = 0, carets = 0;
@@ -218,7 +225,8 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
       if (params && *rest == '{') {
         char *body = next_expr(&rest, '{');
         if (body) {
-          runcmds_with_arglist(body, params, subargs);
+          NestingLevel nesting(body);
+          if (nesting.entered) runcmds_with_arglist(body, params, subargs);
           break;
         }
       }
@@ -226,6 +234,8 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
       break;
     }
     case '{': {
+      NestingLevel nesting(text);
+      if (!nesting.entered) break;
       char *rest = text;
       char *block = next_expr(&rest, '{');
       if (block == nullptr) {
@@ -247,7 +257,8 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
 }
 
 void runcmds(const char *what, const char *subargs) {
-  parse_block(what, subargs ? subargs : "", 0);
+  NestingLevel nesting(what);
+  if (nesting.entered) parse_block(what, subargs ? subargs : "", 0);
 }
 
 void runcmds_with_arglist(const char *what, const char *arglist, const char *subargs) {

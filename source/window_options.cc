@@ -19,6 +19,7 @@
 #include "output.h"
 #include "output_context.h"
 #include "screen.h"
+#include "screen_create.h"
 #include "sessionlog.h"
 #include "status.h"
 #include "term.h"
@@ -631,9 +632,11 @@ int windowopt_menu(int refnum, char **args) {
 
 // ---- Screens ------------------------------------------------------------------------------------
 
-// Additional screens are not offered by this front end, so there is never a new one to give.
+// The command goes on with the new screen's first window.
 int windowopt_create(int refnum, char **) {
   if (!window_of(refnum)) return 0;
+  int window = create_additional_screen();
+  if (window > 0) return window;
   say("Cannot create new screen!");
   return 0;
 }

@@ -1,12 +1,16 @@
-// Variables as word stacks: $push(), $pop(), $shift(), $unshift() and their commands.
+// Variables as word stacks: $push(), $pop(), $shift(), $unshift(), $shiftbrace(), $splice() and
+// the commands.
 #include "word_stack.h"
 
 #include <cstring>
 
 #include "alloc.h"
 #include "compare.h"
+#include "control.h"
 #include "dstring.h"
+#include "function_args.h"
 #include "symbol_table.h"
+#include "wordpos.h"
 #include "words.h"
 
 namespace {
@@ -96,6 +100,59 @@ char *function_pop(char *input) {
 
 char *function_shift(char *input) {
   return take_word(input, true);
+}
+
+// "{one two} rest": gives "one two" and leaves "rest".
+char *function_shiftbrace(char *input) {
+  char *name = next_func_word(&input);
+  if (!name) return malloc_strcdup(1, "");
+  char *value = get_variable(name);
+  char *rest = value;
+  char *inside = next_expr(&rest, '{');
+  char *result = malloc_strcdup(1, inside);
+  if (inside) add_var_alias(name, rest, 0);
+  new_free(&value);
+  return result;
+}
+
+// "L 1 2 X Y" with L = "a b c d e": gives "b c" and leaves "a X Y d e".
+char *function_splice(char *input) {
+  char *name = next_func_word(&input);
+  if (!name) return malloc_strcdup(1, "");
+  intmax_t start = static_cast<int>(next_func_integer(&input));
+  intmax_t count = static_cast<int>(next_func_integer(&input));
+  const char *replacement = input;
+  if (start < 0) {
+    count += start;
+    start = 0;
+    if (count <= 0) return malloc_strcdup(1, "");
+  }
+  // A negative count would make the right part begin before the left part ends, and repeat
+  // words; a count of 0 puts the replacement in without removing anything.
+  if (count < 0) return malloc_strcdup(1, "");
+
+  char *value = get_variable(name);
+  intmax_t words = count_words(value, kWordMode, "\"");
+  intmax_t end = start + count;
+  char *removed = nullptr;
+  char *stored = nullptr;
+  if (start >= words) {
+    removed = malloc_strcdup(1, "");
+    stored = malloc_strcdup(1, value);
+  } else {
+    removed = func_extract_words(value, start, end >= words ? kWordEnd : end - 1);
+    stored = func_extract_words(value, 0, start - 1);
+  }
+  malloc_strcat_wordlist(&stored, " ", replacement);
+  if (start < words && end < words) {
+    char *right = func_extract_words(value, end, kWordEnd);
+    malloc_strcat_wordlist(&stored, " ", right);
+    new_free(&right);
+  }
+  add_var_alias(name, stored, 0);
+  new_free(&stored);
+  new_free(&value);
+  return removed;
 }
 
 void push_cmd(const char *, char *args, const char *) {

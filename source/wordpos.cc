@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "debuglog.h"
 #include "dstring.h"
 #include "output.h"
 #include "xdebug.h"
@@ -32,7 +33,7 @@ bool extended_in_force(int extended) {
 }
 
 bool tracing() {
-  return (x_debug & kXdebugExtractwDebug) != 0;
+  return (x_debug & kXdebugExtractwDebug) != 0 && !debuglog_secret_held();
 }
 
 bool at_word_start(const char *pos, const char *start) {

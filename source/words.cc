@@ -27,7 +27,7 @@ bool word_space(char c) {
 }
 
 bool tracing() {
-  return (x_debug & kXdebugExtractwDebug) != 0;
+  return (x_debug & kXdebugExtractwDebug) != 0 && !debuglog_secret_held();
 }
 
 // Whether a word mode reads double-quoted words right now.

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "dstring.h"
+#include "irc.h"
 #include "panic.h"
+#include "screen.h"
+#include "test_output.h"
 
 namespace {
 
@@ -113,6 +116,29 @@ TEST(Alloc, TooLargeRequestPanics) {
   EXPECT_NE(err.find("Malloc(2147483648) request is too large from [big.cc/7], giving up!"),
             std::string::npos)
       << err;
+}
+
+// With the window up, the notice is shown in the current window as well; in the plain mode
+// standard error is where the user looks.
+TEST(Alloc, PanicNoticeIsShownWhileTheWindowIsUp) {
+  const std::vector<std::string> notice = {
+      "A critical logic error has occurred.",
+      "To protect you from a crash, the client has aborted what you were doing.",
+      "Please copy this notice into a bug report for the zelk maintainers.",
+      "Panic: [ZELK5-3.0.3 (2170):test 4]",
+      "You can refresh your screen to make this message go away",
+  };
+  int old_dumb_mode = dumb_mode;
+  if (main_screen == -1) create_new_screen();
+  for (int plain : {0, 1}) {
+    dumb_mode = plain;
+    std::string err;
+    std::vector<std::string> shown =
+        shown_by([&] { err = panic_text([] { panic(1, "test %d", 4); }); });
+    EXPECT_EQ(shown, plain ? std::vector<std::string>{} : notice) << "plain mode " << plain;
+    EXPECT_NE(err.find("Panic: [ZELK5-3.0.3 (2170):test 4]\n"), std::string::npos) << err;
+  }
+  dumb_mode = old_dumb_mode;
 }
 
 TEST(Alloc, PanicNoticeAndCallStackGoToStandardError) {

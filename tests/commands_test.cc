@@ -105,15 +105,6 @@ TEST_F(CommandsTest, EveryNameIsRegistered) {
   EXPECT_EQ(handler_of("NOSUCHCOMMAND"), nullptr);
 }
 
-TEST_F(CommandsTest, ACommandNotThereYetAnswersAsAnUnknownOne) {
-  // NOTIFY's own module does not exist yet.
-  EXPECT_EQ(run("NOTIFY", "nick"), std::vector<std::string>{"*** Unknown command: NOTIFY"});
-  EXPECT_EQ(sent, std::vector<std::string>{});
-  set_var_value(DISPATCH_UNKNOWN_COMMANDS_VAR, "ON", 0);
-  EXPECT_EQ(run("NOTIFY", "nick"), std::vector<std::string>{});
-  EXPECT_EQ(sent, std::vector<std::string>{"NOTIFY nick"});
-}
-
 TEST_F(CommandsTest, ServerCommandsSendTheirLine) {
   struct Case {
     const char *command;

@@ -15,7 +15,16 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "irc.h"
 #include "panic.h"
+#include "runtime_stack.h"
+#include "server.h"
+#include "statement.h"
+#include "symbol_table.h"
+#include "test_output.h"
+#include "vars.h"
+#include "words.h"
+#include "xdebug.h"
 
 namespace {
 
@@ -116,6 +125,10 @@ TEST_F(DebuglogTest, PasswordsNeverReachTheFile) {
       {"/msg nickserv identify hunter2", 1},
       {"/quote pass hunter2", 1},
       {"/encrypt joe hunter2", 1},
+      {"PRIVMSG NickServ :REGISTER hunter2 joe@example.net", 1},
+      {"/msg NickServ GHOST joe hunter2", 1},
+      {"/ns ghost joe hunter2", 1},
+      {"NICKSERV IDENTIFY joe hunter2", 1},
       {">>>> universal_next_arg_count: real_move_to_abs_word: str [oper joe hunter2] *new_ptr "
        "[joe hunter2]",
        1},
@@ -145,6 +158,55 @@ TEST_F(DebuglogTest, PasswordsNeverReachTheFile) {
 
   EXPECT_EQ(log_lines(), kept);
   EXPECT_FALSE(panic_recovery_point([] { debuglog_release_secret(); }));
+}
+
+TEST_F(DebuglogTest, TheFileIsReadableByItsOwnerOnly) {
+  mode_t old_mask = umask(022);
+  debuglog_command("ON");
+  debuglog_command("OFF");
+  struct stat made;
+  ASSERT_EQ(stat("debug.log", &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  // A file left readable by an older run is narrowed before anything is added.
+  ASSERT_EQ(chmod("debug.log", 0644), 0);
+  debuglog_command("ON");
+  ASSERT_EQ(stat("debug.log", &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  umask(old_mask);
+}
+
+// OPER's stand-in takes its words off the line as the real one does; every trace is on.
+void oper_standin(const char *, char *args, const char *) {
+  char *rest = args;
+  while (universal_next_arg_count(rest, &rest, 1, 1, 1, "\"")) {
+  }
+}
+
+TEST_F(DebuglogTest, TracesOfASecretStatementStayOffTheFileAndTheScreen) {
+  if (!is_var_builtin("DEBUG")) init_variables_stage1();
+  add_builtin_cmd_alias("OPER", oper_standin);
+  ASSERT_GE(make_local_stack("LT_SECRET"), 1);
+  debuglog_command("ON");
+  int saved_debug = x_debug;
+  x_debug = 0x0FFFFFFF;  // -x
+  set_var_value(DEBUG_VAR, "7", 0);
+  std::string shown = stdout_of([] {
+    parse_statement("/oper op hunter2", 1, "");
+    parse_statement("/oper $0 $1", 1, "op hunter2");
+    parse_statement("/msg NickServ IDENTIFY hunter2", 1, "");
+    add_servers("irc.example.net:6667:hunter2", nullptr);
+  });
+  set_var_value(DEBUG_VAR, "0", 0);
+  x_debug = saved_debug;
+  destroy_local_stack();
+  delete_builtin_command("OPER");
+  debuglog_command("OFF");
+
+  std::ifstream file(dir_ + "/debug.log");
+  std::stringstream written;
+  written << file.rdbuf();
+  EXPECT_FALSE(contains(written.str(), "hunter2")) << written.str();
+  EXPECT_FALSE(contains(shown, "hunter2")) << shown;
 }
 
 }  // namespace

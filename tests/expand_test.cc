@@ -9,9 +9,11 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "irc.h"
 #include "output.h"
 #include "runtime_stack.h"
 #include "screen.h"
+#include "size_cap.h"
 #include "statement.h"
 #include "symbol_table.h"
 #include "vars.h"
@@ -118,6 +120,26 @@ TEST_F(Expand, Widths) {
   set_var_value(PAD_CHAR_VAR, "*", 0);
   EXPECT_EQ(expanded("$[5]lt_var$[-6]lt_var", ""), "value*value");
   set_var_value(PAD_CHAR_VAR, " ", 0);
+}
+
+TEST_F(Expand, WidthsAboveTheCapAreTheCap) {
+  EXPECT_EQ(expanded("$[300000000]1", "a b c").size(), static_cast<size_t>(kSizeCap));
+  EXPECT_EQ(expanded("$[-3000000000]1", "a b c").size(), static_cast<size_t>(kSizeCap));
+  EXPECT_EQ(expanded("$[$0]1", "99999999999999 b").size(), static_cast<size_t>(kSizeCap));
+}
+
+// Every indirection of the expression expands the last one's value again, and each word of the
+// value is a range that names the whole value: it doubles at each step. At the cap the text
+// is abandoned with a report, quickly, and the next expansion works again.
+TEST_F(Expand, TextThatDoublesAtEachStepIsAbandonedAtTheCap) {
+  std::string out;
+  std::string shown =
+      captured([&] { out = expanded(("${" + std::string(40, '*') + "}").c_str(), "$-9 $-9"); });
+  EXPECT_NE(shown.find("Too much recursion; abandoning [$-9 $-9 $-9"), std::string::npos)
+      << shown.substr(0, 300);
+  EXPECT_LE(out.size(), 2 * kExpansionCap);
+  system_exception = 0;
+  EXPECT_EQ(expanded("$1", "a b"), "b");
 }
 
 TEST_F(Expand, Indirection) {

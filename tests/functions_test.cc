@@ -129,15 +129,8 @@ TEST_F(FunctionsTest, UnmatchedParenthesisIsYelledAndTheRestIsTheArguments) {
   EXPECT_EQ(lines[0], "Unmatched lparen in function call [ZTWORD(0 x]");
 }
 
-TEST_F(FunctionsTest, UnknownAndUnbuiltNamesGiveEmptyWithoutRunningAnything) {
+TEST_F(FunctionsTest, UnknownNamesGiveEmptyWithoutRunningAnything) {
   std::vector<std::string> texts = {"NOSUCH(1 a b)", ":NOSUCH()", "::NOSUCH()", ":::NOSUCH()"};
-  // A row whose handler is not built yet answers like a name nobody knows.
-  for (const BuiltinFunctionRow *row = built_in_functions; row->name; row++) {
-    if (!row->func) {
-      texts.push_back(std::string(row->name) + "(1 a b)");
-      break;
-    }
-  }
   for (const std::string &text : texts) {
     std::vector<std::string> lines = shown_by([&] { EXPECT_EQ(call(text.c_str()), "") << text; });
     EXPECT_TRUE(lines.empty()) << text;
@@ -183,7 +176,7 @@ TEST_F(FunctionsTest, EveryHandlerOfTheTableIsRegistered) {
     BuiltinFunction registered = nullptr;
     get_func_alias(row->name, nullptr, &registered);
     EXPECT_EQ(registered, row->func) << name;
-    EXPECT_EQ(func_exist(row->name), row->func ? 1 : 0) << name;
+    EXPECT_EQ(func_exist(row->name), 1) << name;
   }
   EXPECT_EQ(rows, 303);
   for (const char *wired : {"XDEBUG", "LEVELCTL", "TIMERCTL", "GETSET", "GETSETS", "FNEXIST"})

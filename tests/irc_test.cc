@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "alloc.h"
+#include "server.h"
 #include "vars.h"
 #include "xdebug.h"
 
@@ -90,6 +93,31 @@ TEST_F(ParseArgsTest, Options) {
     SCOPED_TRACE(joined);
     parse(c.args);
     EXPECT_EQ(c.field(), c.expected);
+  }
+}
+
+// A word holding a ':' or a '.' is a server, and after -n so is every word; the server list
+// then ends with it.
+TEST_F(ParseArgsTest, ServerWordsAreNeverTakenForTheNickname) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *nick;
+    const char *last_server;
+  };
+  const Case cases[] = {
+      {{"-n", "joe", "localhost:6697"}, "joe", "localhost"},
+      {{"localhost:6697"}, "tester", "localhost"},
+      {{"-n", "joe", "srvhost"}, "joe", "srvhost"},
+      {{"bob", "otherhost"}, "bob", "otherhost"},
+      {{"[::1]:6667"}, "tester", "::1"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.args.back());
+    parse(c.args);
+    EXPECT_EQ(std::string(nickname), c.nick);
+    ASSERT_GT(server_list_size(), 0);
+    EXPECT_EQ(std::string(get_server_name(server_list_size() - 1)), c.last_server);
   }
 }
 
@@ -214,6 +242,43 @@ TEST(EngineMain, StartsRunsTheLoopAndExitsOnTerminate) {
   EXPECT_EXIT(run(), testing::ExitedWithCode(0),
               "ZELK Version 5 -- .*\nVersion \\(ZELK5-3\\.0\\.3\\), Commit Id \\(2170\\) -- "
               "Date \\(20250227\\)\n.*OpenSSL version: 0x[0-9a-f]{8}\nProcess \\[[0-9]+\\]\n");
+}
+
+// A start-up script that never ends: a terminate or hang-up signal still ends the client within
+// a second, through the exit routine, which closes the session log. ^C interrupts the loop, and
+// the main loop then runs the timer that ends the client.
+TEST(EngineMain, ASignalEndsAnEndlessLoop) {
+  // The child is a fresh run of the binary: it names the files by its parent's pid.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto dir_of = [](pid_t parent, int sig) {
+    return "/tmp/zelk-loop-" + std::to_string(parent) + "-" + std::to_string(sig);
+  };
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    auto run = [&] {
+      std::string dir = dir_of(getppid(), sig), script = dir + "/startup.zs";
+      std::filesystem::create_directories(dir);
+      std::ofstream(script) << "set logfile " << dir
+                            << "/session.log\nset log on\ntimer 0 exit\nwhile (1) {}\n";
+      setenv("HOME", dir.c_str(), 1);
+      setenv("IRCUSER", "tester", 1);
+      std::thread([sig] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(getpid(), sig);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        _exit(3);  // the loop held on
+      }).detach();
+      std::string arg0 = "zelk", arg1 = "-s", arg2 = "-l";
+      char *argv[] = {arg0.data(), arg1.data(), arg2.data(), script.data(), nullptr};
+      zelk_engine_main(4, argv);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << sig;
+    std::string dir = dir_of(getpid(), sig);
+    std::ifstream in(dir + "/session.log");
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    EXPECT_EQ(last.rfind("IRC log ended ", 0), 0u) << sig << ": " << last;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(IrcExit, OrderlyExitAndReentry) {

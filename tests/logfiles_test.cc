@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +178,33 @@ TEST_F(LogfilesTest, Logctl) {
   EXPECT_EQ(ctl("SET 1 REWRITE $logctl(CURRENT) $1-"), "1");
   add_to_logs(window_, 0, "#a", LEVEL_PUBLIC, "rewritten");
   EXPECT_EQ(written("ctl.log"), (std::vector<std::string>{"1 rewritten"}));
+}
+
+// A LOG file that cannot be written says so once and goes OFF; a file size limit stands in for
+// a full disk.
+TEST_F(LogfilesTest, AnUnwritableLogIsReportedOnceAndTurnedOff) {
+  std::string path = dir_ + "/full.log";
+  log("NEW FILENAME " + path + " SERVER ALL ON");
+  std::string refnum = ctl("LAST_CREATED");
+  ASSERT_EQ(ctl("GET " + refnum + " STATUS"), "1");
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = std::filesystem::file_size(path) + 60;
+  void (*saved_xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
+  said.clear();
+  setrlimit(RLIMIT_FSIZE, &small);
+  for (int i = 0; i < 20; i++) add_to_logs(window_, 0, nullptr, LEVEL_OTHER, "a line to log");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_xfsz);
+  int reports = 0;
+  for (const std::string &line : said)
+    if (line.find("Couldn't write to logfile " + path + ": File too large -- logging turned off") !=
+        std::string::npos)
+      reports++;
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(ctl("GET " + refnum + " STATUS"), "0");
+  EXPECT_LE(written("full.log").size(), 5u);  // the last one cut short
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(NumericsTest, JoinRepliesSynchroniseTheChannel) {
   EXPECT_EQ(number_on_channel("#sync", refnum_), 2);
   EXPECT_EQ(feed(":irc.num.test 366 me #sync :End of NAMES list"), Lines{});
   EXPECT_EQ(feed(":irc.num.test 324 me #sync +nt"), Lines{"*** Mode for channel #sync is \"+nt\""});
-  EXPECT_NE(wire().find("WHO #sync\r\n"), std::string::npos);
+  EXPECT_NE(wire().find("WHO #sync \r\n"), std::string::npos);
   feed(":irc.num.test 352 me #sync ~b bob.host irc.num.test bob H :0 Bob");
   EXPECT_STREQ(fetch_userhost(refnum_, "#sync", "bob"), "~b@bob.host");
   EXPECT_EQ(feed(":irc.num.test 315 me #sync :End of WHO list"), Lines{});

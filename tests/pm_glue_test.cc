@@ -9,6 +9,7 @@
 #include "newio.h"
 #include "pm_test_window.h"
 #include "pmglue.h"
+#include "pmstart.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void drain_then_quit() {
   if (!newio_initialized()) init_newio();
   new_open(fds[0], pm_wake_drain, kIoRead, 1, -1);
   pm_wake_wr = fds[1];
+  pm_engine_running = 1;  // the close request goes to a running engine
   pm_request_resize();
   pm_request_resize();
   struct timeval wait = {1, 0};

@@ -155,12 +155,21 @@ class PmGtk : public ::testing::Test {
   HWND client_ = 0, frame_ = 0;
 };
 
+// The queues still run, but the terminal stays down, so that the engine takes its plain
+// standard-output mode.
 TEST_F(PmGtk, WithoutADisplayTheWindowIsKeptInMemory) {
   unsetenv("DISPLAY");
   pmw_gtk_wanted = true;
   setenv("VNTL_NO_ENGINE", "", 1);
-  start();
+  front_end_ = std::thread([this] { result_ = pm_backend_start(1, argv_); });
+  ASSERT_TRUE(wait_for([] { return logged("entering PM message loop"); }));
+  client_ = the_screen.hwndClient;
+  frame_ = the_screen.hwndFrame;
   EXPECT_FALSE(pmw_gtk_active());
+  EXPECT_EQ(pm_active.load(), nullptr);
+  EXPECT_STREQ(pm_display_missing(), "DISPLAY is not set");
+  EXPECT_TRUE(logged("no display (DISPLAY is not set): the terminal is not started"));
+  EXPECT_TRUE(logged("term_init -> -1 (cols=0 rows=0)"));
   ASSERT_TRUE(pm_headless_wait_idle(client_, 5000));
   EXPECT_EQ(pm_headless_title(frame_), "Vintrel  build 1220a (double buffer)");
   pm_headless_close(client_);

@@ -131,7 +131,6 @@ TEST_F(PmStartup, WithoutEngineTheWindowStaysUntilClosed) {
                    R"(pm_backend_start: begin \(argc=1\))",
                    R"(WinInitialize -> hab=[0-9a-f]+)",
                    R"(WinCreateMsgQueue -> hmq=[0-9a-f]+)",
-                   R"(UniCreateUconvObject -> 0x[0-9a-f]+)",
                    R"(WinRegisterClass ok)",
                    R"(WinCreateStdWindow -> frame=[0-9a-f]+ client=[0-9a-f]+ err=0)",
                    R"(GpiCreatePS -> hps=[0-9a-f]+)",
@@ -280,6 +279,29 @@ TEST_F(PmStartup, EngineReturningEndsTheFrontEnd) {
   EXPECT_EQ(lines.back(), "message loop exited; shutting down");
 }
 
+// The exit routine's side: the front end is stopped and its window is down before the engine
+// goes on to run the exit handlers, and the front-end thread does not end the process itself.
+int stopping_engine(int, char **) {
+  pm_stop_front_end();
+  std::ifstream log("vintrel.log");
+  std::string line, last;
+  while (std::getline(log, line)) last = line;
+  if (last != "message loop exited; shutting down") _exit(3);
+  pm_stop_front_end();  // again: returns at once
+  exit(7);
+}
+
+TEST_F(PmStartup, StoppingTheFrontEndBeforeTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pm_engine_main = stopping_engine;
+        pm_backend_start(1, argv_);
+        _exit(5);  // not reached: the front-end thread waits for the engine's exit
+      },
+      testing::ExitedWithCode(7), "");
+}
+
 // What a stand-in engine saw of the front end.
 struct EngineView {
   int key_fds[2], wake_fds[2];
@@ -336,8 +358,10 @@ TEST_F(PmStartup, SessionWithAnEngine) {
   pm_headless_key(client_, KC_CHAR, 'k', 0);
   pm_headless_key(client_, KC_VIRTUALKEY | KC_CHAR, '\r', VK_ENTER);
   ASSERT_TRUE(wait_for([] { return engine_view.keys == "ok"; })) << engine_view.keys;
-  pm_headless_resize(frame_, 320, 160);
+  // Becoming ready asked for one redraw, which the stand-in makes after the typed line.
   ASSERT_TRUE(wait_for([] { return engine_view.wake == "R"; }));
+  pm_headless_resize(frame_, 320, 160);
+  ASSERT_TRUE(wait_for([] { return engine_view.wake == "RR"; }));
   EXPECT_TRUE(wait_for([] {
     std::lock_guard lock(pm_grid_lock);
     return the_screen.cols == 40 && the_screen.rows == 10;
@@ -345,7 +369,7 @@ TEST_F(PmStartup, SessionWithAnEngine) {
   EXPECT_TRUE(wait_for(h_painted)) << "and draws again";
   pm_headless_close(client_);
   EXPECT_EQ(finish(), 0) << "the engine returned, which ends the message loop";
-  EXPECT_EQ(engine_view.wake, "RQ");
+  EXPECT_EQ(engine_view.wake, "RRQ");
   EXPECT_EQ(engine_view.need_redraw_seen, 1);
   for (int fd : {engine_view.key_fds[0], engine_view.key_fds[1], engine_view.wake_fds[0],
                  engine_view.wake_fds[1]})

@@ -6,6 +6,7 @@
 
 #include "pm_test_window.h"
 #include "pmterm.h"
+#include "pmwinproc.h"
 
 namespace {
 
@@ -290,9 +291,29 @@ TEST(PmTermCapability, LineDrawingMap) {
     ASSERT_NE(get_term_capability(name, 0, 1), nullptr) << name;
     EXPECT_STREQ(get_term_capability(name, 0, 1), expected) << name;
   }
-  for (const char *name : {"key_ppage", "key_home", "acs"})
+  for (const char *name : {"key_up", "kdch1", "acs"})
     EXPECT_EQ(get_term_capability(name, 0, 1), nullptr) << name;
   EXPECT_EQ(get_term_capability(nullptr, 0, 1), nullptr);
+}
+
+// The key names the engine binds answer what the window sends for those keys.
+TEST(PmTermCapability, KeysAsTheWindowSendsThem) {
+  PmTestWindow win(4, 1);
+  const struct {
+    const char *name;
+    USHORT vk;
+    const char *bytes;
+  } kCases[] = {
+      {"key_ppage", VK_PAGEUP, "\x1B[5~"}, {"key_npage", VK_PAGEDOWN, "\x1B[6~"},
+      {"key_home", VK_HOME, "\x1B[1~"},    {"key_end", VK_END, "\x1B[4~"},
+      {"key_ic", VK_INSERT, "\x1B[2~"},    {"key_dc", VK_DELETE, "\x1B[3~"},
+  };
+  for (const auto &c : kCases) {
+    EXPECT_STREQ(get_term_capability(c.name, 0, 1), c.bytes) << c.name;
+    char sent[4];
+    size_t len = pm_key_bytes(KC_VIRTUALKEY, 0, c.vk, sent);
+    EXPECT_EQ(std::string(sent, len), c.bytes) << c.name;
+  }
 }
 
 TEST(PmTermFlush, OneRequestUntilHandled) {

@@ -61,27 +61,32 @@ const KeyCase kKeyCases[] = {
     {"ctrl digit goes on", KC_CTRL | KC_CHAR, '1', 0, "1"},
     {"alt digit dropped", KC_ALT | KC_CHAR, '5', 0, ""},
     {"alt letter", KC_ALT | KC_CHAR, 'x', 0, "x"},
-    {"latin-1 e acute", KC_CHAR, 0xE9, 0, "\xc3\xa9"},
-    {"only the low byte", KC_CHAR, 0x1E9, 0, "\xc3\xa9"},
+    {"e acute", KC_CHAR, 0xE9, 0, "\xc3\xa9"},
+    {"arrow", KC_CHAR, 0x2192, 0, "\xe2\x86\x92"},
+    {"ideograph", KC_CHAR, 0x4E16, 0, "\xe4\xb8\x96"},
+    {"a lone low surrogate", KC_CHAR, 0xDC00, 0, ""},
     {"no character flag", 0, 'a', 0, ""},
 };
 
 TEST(PmWndprocKeys, Translation) {
-  // Under C.UTF-8 a lone byte above 0x7F does not convert, so both roads give Latin-1.
-  UconvObject saved = pm_kbd_uconv;
-  UconvObject uconv = nullptr;
-  const UniChar process_code_page[1] = {0};
-  ASSERT_EQ(UniCreateUconvObject(process_code_page, &uconv), ULS_SUCCESS);
-  for (UconvObject object : {static_cast<UconvObject>(nullptr), uconv}) {
-    pm_kbd_uconv = object;
-    for (const KeyCase &c : kKeyCases) {
-      char out[4];
-      size_t len = pm_key_bytes(c.flags, c.ch, c.vk, out);
-      EXPECT_EQ(std::string(out, len), c.bytes) << c.name << (object ? " (converter)" : "");
-    }
+  for (const KeyCase &c : kKeyCases) {
+    char out[4];
+    size_t len = pm_key_bytes(c.flags, c.ch, c.vk, out);
+    EXPECT_EQ(std::string(out, len), c.bytes) << c.name;
   }
-  pm_kbd_uconv = saved;
-  UniFreeUconvObject(uconv);
+}
+
+// U+1F600 comes as its two surrogates; the pair is one character of four bytes, and a high half
+// that is not followed by its low half is dropped.
+TEST(PmWndprocKeys, SurrogatePairs) {
+  char out[4];
+  EXPECT_EQ(pm_key_bytes(KC_CHAR, 0xD83D, 0, out), 0u);
+  size_t len = pm_key_bytes(KC_CHAR, 0xDE00, 0, out);
+  EXPECT_EQ(std::string(out, len), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(pm_key_bytes(KC_CHAR, 0xD83D, 0, out), 0u);
+  len = pm_key_bytes(KC_CHAR, 'a', 0, out);
+  EXPECT_EQ(std::string(out, len), "a");
+  EXPECT_EQ(pm_key_bytes(KC_CHAR, 0xDE00, 0, out), 0u);
 }
 
 TEST(PmWndprocKeys, OnlyOnceReadyAndOnlyWithAChannel) {
@@ -153,6 +158,9 @@ TEST(PmWndprocResize, GridBeforeReadyEngineAfter) {
   EXPECT_EQ(need_redraw, 0);
   EXPECT_EQ(wake.take(), "");
   pm_mark_ready();
+  EXPECT_EQ(need_redraw, 1) << "the layout catches up with the size the front end gave the grid";
+  EXPECT_EQ(wake.take(), "R");
+  need_redraw = 0;
   WinSetWindowPos(win.frame, HWND_TOP, 0, 0, 80, 96, SWP_SIZE);
   WinSetWindowPos(win.frame, HWND_TOP, 0, 0, 96, 96, SWP_SIZE);
   EXPECT_EQ(the_screen.cols, 8) << "the engine resizes once it is ready";
@@ -221,19 +229,28 @@ TEST(PmWndprocMenu, RequestNeedsVntlMenu) {
 
 TEST(PmWndprocClose, AsksTheEngineOrEndsTheLoop) {
   PmTestWindow win(10, 3);
-  Channel wake;
+  Channel early, wake;
+  pm_engine_running = 1;
+  pm_wake_wr = -1;
+  pm_headless_close(win.client);
+  win.drain();
+  // Closed while the engine was still starting: the request waits for the wake-up channel.
+  pm_set_channels(-1, early.write_end());
+  EXPECT_EQ(early.take(), "Q");
   pm_wake_wr = wake.write_end();
   pm_headless_close(win.client);
   win.drain();
   EXPECT_EQ(wake.take(), "Q") << "the engine ends the client on its own thread";
-  pm_wake_wr = -1;
+  pm_engine_running = 0;
   pm_headless_close(win.client);
   win.drain();
+  EXPECT_EQ(wake.take(), "") << "no engine runs to ask";
   // Without an engine to ask, closing posted the quit message behind the drain's own.
   WinPostQueueMsg(win.hmq, WM_USER + 99, 0, 0);
   QMSG msg;
   EXPECT_FALSE(WinGetMsg(win.hab, &msg, 0, 0, 0));
   EXPECT_EQ(msg.msg, WM_QUIT);
+  pm_wake_wr = -1;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "alloc.h"
 #include "display_line.h"
 #include "display_list.h"
+#include "dstring.h"
 #include "hook.h"
 #include "irc.h"
 #include "lastlog.h"
@@ -179,6 +180,24 @@ TEST_F(Routing, WindowHookAndRewrite) {
   put_it("hello there");
   set_var_value(OUTPUT_REWRITE_VAR, nullptr, 0);
   EXPECT_EQ(lines_of(refnum).back(), "<hello there>");
+}
+
+// A window log that cannot be written says so once in the window and its LOG switch goes off.
+TEST_F(Routing, AnUnwritableWindowLogIsReportedOnceAndTurnedOff) {
+  int refnum = new_window(main_screen);
+  WindowStru *w = win(refnum);
+  w->log_fp = fopen("/dev/full", "a");
+  ASSERT_NE(w->log_fp, nullptr);
+  w->log = 1;
+  malloc_strcpy(&w->logfile, "/dev/full");
+  put_it("one");
+  put_it("two");
+  // The report, broken for the 40 columns, then the two lines.
+  EXPECT_EQ(lines_of(refnum), (std::vector<std::string>{"Couldn't write to logfile /dev/full: No ",
+                                                        "+space left on device -- logging turned ",
+                                                        "+off", "one", "two"}));
+  EXPECT_EQ(win(refnum)->log_fp, nullptr);
+  EXPECT_EQ(win(refnum)->log, 0);
 }
 
 TEST_F(Routing, HiddenWindowsAnnounceOutput) {

@@ -113,7 +113,7 @@ TEST_F(ServerConnectTest, RefusedNicknameWaitsForAnotherOne) {
 }
 
 // A certificate that is only self-signed is refused unless the user opted in; an expired one is
-// refused whatever the setting.
+// refused whatever the setting. The closing line says why.
 TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
   NgircdPeer self_signed;
   ASSERT_TRUE(self_signed.start(NgircdPeer::Tls::kSelfSigned)) << self_signed.error();
@@ -122,25 +122,51 @@ TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
   struct Case {
     const NgircdPeer *peer;
     const char *accept_invalid;
+    const char *host;
     int state;
-    const char *said;
+    std::vector<std::string> said;
   };
+  const std::string refused = "Could not connect to server [0] address [1]: (Certificate refused: ";
   const Case cases[] = {
-      {&self_signed, "OFF", SERVER_CLOSED, "SSL Certificate Verification for server 0 failed"},
-      {&self_signed, "ON", SERVER_ACTIVE,
-       "The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"},
-      {&expired, "OFF", SERVER_CLOSED, "The SSL certificate for server 0 is not acceptable"},
-      {&expired, "ON", SERVER_CLOSED, "The SSL certificate for server 0 is not acceptable"},
+      {&self_signed,
+       "OFF",
+       "localhost",
+       SERVER_CLOSED,
+       {"SSL Certificate Verification for server 0 failed", refused + "self-signed certificate)"}},
+      {&self_signed,
+       "OFF",
+       "127.0.0.1",
+       SERVER_CLOSED,
+       {refused + "self-signed certificate, IP address mismatch)"}},
+      {&self_signed,
+       "ON",
+       "localhost",
+       SERVER_ACTIVE,
+       {"The SSL certificate for server 0 has problems, but /SET ACCEPT_INVALID_SSL_CERT is ON"}},
+      {&expired,
+       "OFF",
+       "localhost",
+       SERVER_CLOSED,
+       {"The SSL certificate for server 0 is not acceptable",
+        refused + "self-signed certificate, certificate has expired)"}},
+      {&expired,
+       "ON",
+       "localhost",
+       SERVER_CLOSED,
+       {"The SSL certificate for server 0 is not acceptable",
+        refused + "self-signed certificate, certificate has expired)"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.peer == &expired ? "expired, " : "self-signed, ") +
-                 c.accept_invalid);
+                 c.accept_invalid + " " + c.host);
     shown.clear();
     set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, c.accept_invalid, 0);
-    std::string desc = "localhost:" + std::to_string(c.peer->tls_port()) + "::::IRC-SSL";
+    std::string desc =
+        std::string(c.host) + ":" + std::to_string(c.peer->tls_port()) + "::::IRC-SSL";
     int refnum = connect_test_server(desc, c.state);
     EXPECT_EQ(get_server_state(refnum), c.state) << all_shown();
-    EXPECT_TRUE(shown_containing(c.said)) << all_shown();
+    for (const std::string &said : c.said) EXPECT_TRUE(shown_containing(said)) << all_shown();
+    EXPECT_FALSE(shown_containing("(Internal error)")) << all_shown();
     if (is_server_open(refnum)) close_server(refnum, nullptr);
     dead = 1;
     remove_from_server_list(refnum);

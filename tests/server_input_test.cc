@@ -28,7 +28,7 @@ constexpr int kSilent = 1;  // the "^" noise level
 std::vector<std::string> parsed;  // what the parser was offered, as its RAW_IRC text
 int record_raw_irc(int which, const char *format, ...) {
   if (which != kHookRawIrc) return -1;
-  char text[8200];
+  char text[9000];
   va_list args;
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
@@ -71,6 +71,21 @@ TEST_F(ServerInputTest, LineEndsAreRemoved) {
   EXPECT_EQ(last_server, refnum_);
   EXPECT_EQ(parsing_server_index, -2);
   EXPECT_EQ(get_server(refnum_)->any_data, 1);
+}
+
+// Message tags come on top of the line length: 8191 bytes of them, then a whole message. A longer
+// message is cut as an untagged one is; a tag part too long to be one counts as message.
+TEST_F(ServerInputTest, TagsComeOnTopOfTheLineLength) {
+  std::string tags = "@t=" + std::string(8187, 'v') + " ";            // 8191 bytes with the blank
+  std::string message = ":srv PRIVMSG me :" + std::string(493, 'm');  // 510 + CR LF
+  std::string longer = ":srv PRIVMSG me :" + std::string(700, 'm');
+  std::string huge_tags = "@t=" + std::string(8188, 'v') + " " + message;
+  peer_sends(tags + message + "\r\n" + tags + longer + "\r\n" + huge_tags + "\r\n");
+  pump_for(3);
+  const std::vector<std::string> expected = {
+      "* " + tags + message, "* " + tags + longer.substr(0, 511), "* " + huge_tags.substr(0, 511)};
+  ASSERT_EQ(parsed.size(), 3u);
+  for (size_t i = 0; i < 3; i++) EXPECT_EQ(parsed[i], expected[i]) << i;
 }
 
 TEST_F(ServerInputTest, PartialLineWaitsForItsEnd) {

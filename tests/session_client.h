@@ -5,6 +5,7 @@
 #ifndef ZELK_TESTS_SESSION_CLIENT_H
 #define ZELK_TESTS_SESSION_CLIENT_H
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "irc_peer.h"
 #include "pm_test_window.h"
 #include "pmstart.h"
 
@@ -87,5 +89,20 @@ inline std::thread start_client(std::vector<std::string> args) {
   }
   return front_end;
 }
+
+// The peers of a session against a server: ngircd and a second client, bob, connected to it. The
+// parent process makes them, so that the session's child (the death test) uses them.
+class PeerSessionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "fast");  // a re-run of SetUp would start other peers
+    ASSERT_TRUE(peer_.start()) << peer_.error();
+    ASSERT_TRUE(bob_.connect(peer_.port(), "bob"));
+  }
+  std::string server() { return "127.0.0.1:" + std::to_string(peer_.port()); }
+
+  NgircdPeer peer_;
+  RawClient bob_;
+};
 
 #endif

@@ -3,9 +3,11 @@
 #include "sessionlog.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -240,6 +242,49 @@ TEST_F(SessionLogTest, WhatALineBecomes) {
     fclose(fp);
   }
   add_to_log(7, nullptr, -1, "no file", 0, nullptr);
+}
+
+// A log that cannot be written says so once, with the file and the reason, and LOG turns off.
+TEST_F(SessionLogTest, AnUnwritableLogIsReportedOnceAndTurnedOff) {
+  // /dev/full takes the open but not the banner.
+  std::vector<std::string> shown = shown_by([] {
+    set_var_value(LOGFILE_VAR, "/dev/full", 0);
+    set_var_value(LOG_VAR, "ON", 0);
+  });
+  EXPECT_EQ(
+      shown,
+      (std::vector<std::string>{"Couldn't write to logfile /dev/full: No space left on device"}));
+  EXPECT_EQ(get_int_var(LOG_VAR), 0);
+  EXPECT_EQ(irclog_fp, nullptr);
+
+  // A file that fills up as lines are written: a file size limit stands in for a full disk.
+  shown_by([this] {
+    set_var_value(LOGFILE_VAR, path_.c_str(), 0);
+    set_var_value(LOG_VAR, "ON", 0);
+  });
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = std::filesystem::file_size(path_) + 100;
+  void (*saved_xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  shown = shown_by([] {
+    for (int i = 0; i < 40; i++) put_it("line %d of forty", i);
+  });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_xfsz);
+
+  ASSERT_EQ(shown.size(), 41u);
+  int reports = 0;
+  for (const std::string &line : shown)
+    if (line == "Couldn't write to logfile " + path_ + ": File too large -- logging turned off")
+      reports++;
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(get_int_var(LOG_VAR), 0);
+  EXPECT_EQ(irclog_fp, nullptr);
+  std::vector<std::string> lines = file_lines(path_);
+  EXPECT_GT(lines.size(), 2u);
+  EXPECT_LT(lines.size(), 12u);
 }
 
 // The exit routine stops the session log, so the last line and the ended banner are on disk.

@@ -108,6 +108,7 @@ TEST_F(WaitCommandsTest, AScriptWaitsForTheServersAnswer) {
   strcpy(nickname, "zelkwait");
   strcpy(hostname, "zelkhost");
   int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
+  set_server_autoclose(refnum, 0);  // no window uses it, and the wait runs the server check
   grab_server_address(refnum);
   irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
   ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);

@@ -59,21 +59,15 @@ int status_row_below(int row, const std::string &marker) {
   return -1;
 }
 
-class WindowSession : public testing::Test {
+class WindowSession : public PeerSessionTest {
  protected:
   void SetUp() override {
-    // The child must use the peers this process started (a re-run of SetUp would start its own).
-    GTEST_FLAG_SET(death_test_style, "fast");
-    ASSERT_TRUE(peer_.start()) << peer_.error();
-    ASSERT_TRUE(bob_.connect(peer_.port(), "bob"));
+    PeerSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     bob_.send_line("JOIN #a");
     bob_.send_line("JOIN #b");
     ASSERT_TRUE(bob_.wait_for("366", 5));
   }
-  std::string server() { return "127.0.0.1:" + std::to_string(peer_.port()); }
-
-  NgircdPeer peer_;
-  RawClient bob_;
 };
 
 // The status bars on the screen (without a server every one says "No Server"), top to bottom.
@@ -99,9 +93,12 @@ void expect_bars(const std::vector<std::string> &names, int code) {
 // Waits for text and checks that the first status bar below it (its window's) shows "[name]".
 void expect_in_window(const std::string &text, const std::string &name, int code) {
   expect_shown(text, code);
-  int bar = status_row_below(row_of(text), "No Server");
-  if (bar < 0 || screen_rows()[bar].find("[" + name + "]") == std::string::npos)
-    fail(code, text + " is not in window " + name);
+  // The line can be painted before the bars below it are: wait for both.
+  bool found = wait_for([&] {
+    int bar = status_row_below(row_of(text), "No Server");
+    return bar >= 0 && screen_rows()[bar].find("[" + name + "]") != std::string::npos;
+  });
+  if (!found) fail(code, text + " is not in window " + name);
 }
 
 TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {

@@ -41,6 +41,41 @@ TEST_F(WordStackTest, FunctionsTakeAndGiveWords) {
   }
 }
 
+TEST_F(WordStackTest, ShiftbraceAndSplice) {
+  struct Case {
+    const char *statement;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {"^assign wsb {one two} rest", {}},
+      {"echo [$shiftbrace(wsb)] [$wsb]", {"[one two] [rest]"}},
+      // Without a group at the start, the group reader says so and nothing changes.
+      {"echo [$shiftbrace(wsb)] [$wsb]", {"Expression syntax", "[] [rest]"}},
+      {"^assign wsb { a {b} }", {}},
+      {"echo [$shiftbrace(wsb)] [$wsb]", {"[a {b}] []"}},
+      {"^assign wsl a b c d e", {}},
+      {"echo [$splice(wsl 1 2 X Y)] [$wsl]", {"[b c] [a X Y d e]"}},
+      {"echo [$splice(wsl 9 1 Z)] [$wsl]", {"[] [a X Y d e Z]"}},
+      {"echo [$splice(wsl -1 2)] [$wsl]", {"[a] [X Y d e Z]"}},  // only word 0
+      {"echo [$splice(wsl -3 2)] [$wsl]", {"[] [X Y d e Z]"}},
+      {"echo [$splice(wsl 1 0 Q)] [$wsl]", {"[] [X Q Y d e Z]"}},  // put in, nothing taken
+      {"echo [$splice(wsl 1 -1 Q)] [$wsl]", {"[] [X Q Y d e Z]"}},
+      {"echo [$splice(wsl 4 9)] [$wsl]", {"[e Z] [X Q Y d]"}},
+      {"echo [$splice(wsl 0 9)] [$wsl]", {"[X Q Y d] []"}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(run(c.statement), c.shown) << c.statement;
+}
+
+TEST_F(WordStackTest, QuotedWordsCountOnlyWithDword) {
+  EXPECT_EQ(run("^assign wsq a;echo [$push(wsq b c)] [$pop(wsq)] [$wsq]"),
+            Lines{"[a b c] [c] [a b]"});
+  run("^xdebug dword");
+  EXPECT_EQ(run("^assign wsq a;echo [$push(wsq b c)] [$pop(wsq)] [$wsq]"),
+            Lines{"[a \"b c\"] [b c] [a]"});
+  EXPECT_EQ(run("echo [$unshift(wsq x y)] [$shift(wsq)] [$wsq]"), Lines{"[\"x y\" a] [x y] [a]"});
+  run("^xdebug -dword");
+}
+
 TEST_F(WordStackTest, CommandsChangeLocalsInPlace) {
   EXPECT_EQ(
       run("^local wsl a b;push wsl c;shift wsl;unshift wsl z;pop wsl;echo $wsl;echo [$::wsl]"),

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +27,9 @@ constexpr size_t kWakeRead = 64;
 constexpr char kWakeResize = 'R';
 constexpr char kWakeQuit = 'Q';
 
+// Set when the window is closed; a wake-up channel made later still carries the request.
+std::atomic<bool> quit_requested{false};
+
 bool write_wake(char byte) {
   int fd = pm_wake_wr.load();
   if (fd < 0) return false;
@@ -35,6 +37,19 @@ bool write_wake(char byte) {
   do n = write(fd, &byte, 1);
   while (n < 0 && errno == EINTR);
   return n == 1;
+}
+
+// Copies text into buf[size], cut so that no character is split: a character that does not fit
+// whole is left out. Text that is not UTF-8 is cut at the size.
+void copy_whole_characters(char *buf, size_t size, const char *text) {
+  size_t len = std::strlen(text);
+  if (len >= size) {
+    len = size - 1;
+    for (size_t back = 0; back < 3 && len > 0 && (text[len] & 0xC0) == 0x80; back++) len--;
+    if ((text[len] & 0xC0) == 0x80) len = size - 1;
+  }
+  std::memcpy(buf, text, len);
+  buf[len] = 0;
 }
 
 }  // namespace
@@ -51,6 +66,8 @@ void pm_set_term_size(int cols, int rows) {
 void pm_set_channels(int key_wr, int wake_wr) {
   pm_key_wr = key_wr;
   pm_wake_wr = wake_wr;
+  // The window was closed while the engine was still starting.
+  if (quit_requested.load()) write_wake(kWakeQuit);
 }
 
 void pm_request_resize() {
@@ -71,14 +88,17 @@ void pm_click(int line, int col, int button) {
 }
 
 int pm_quit() {
-  return write_wake(kWakeQuit) ? 0 : -1;
+  if (!pm_engine_running.load()) return -1;
+  quit_requested = true;
+  write_wake(kWakeQuit);
+  return 0;
 }
 
 void pm_set_titlebar(const char *title) {
   if (!title) return;
   {
     std::lock_guard lock(pm_pending_lock);
-    std::snprintf(pm_pending_title, sizeof pm_pending_title, "%s", title);
+    copy_whole_characters(pm_pending_title, sizeof pm_pending_title, title);
   }
   if (the_screen.hwndClient) WinPostMsg(the_screen.hwndClient, kPmMsgTitle, 0, 0);
 }
@@ -87,7 +107,7 @@ int pm_request_menu(const char *name) {
   if (!name || !std::getenv("VNTL_MENU")) return 0;
   {
     std::lock_guard lock(pm_pending_lock);
-    std::snprintf(pm_pending_menu, sizeof pm_pending_menu, "%s", name);
+    copy_whole_characters(pm_pending_menu, sizeof pm_pending_menu, name);
   }
   return the_screen.hwndClient && WinPostMsg(the_screen.hwndClient, kPmMsgMenu, 0, 0) ? 1 : 0;
 }

@@ -36,19 +36,23 @@ extern std::atomic<int> pm_last_click_btn;
 void pm_set_term_size(int cols, int rows);
 // Engine thread, when the main screen is made: stores the writing ends of its two socket pairs.
 void pm_set_channels(int key_wr, int wake_wr);
-// Front-end thread: asks the engine to redraw after a resize (need_redraw and the byte 'R').
+// Front-end thread (and pm_mark_ready): asks the engine to redraw after a resize (need_redraw and
+// the byte 'R').
 void pm_request_resize();
 // Engine thread: the read callback of the wake-up socket. Discards what arrived; a 'Q' among it
 // (written by pm_quit) ends the client with irc_exit on this thread.
 void pm_wake_drain(int fd);
 void pm_click(int line, int col, int button);
-// Front-end thread, when the window is closed: asks the engine thread to end the client. Returns
-// 0 when it was asked, -1 when there is no wake-up channel to ask through.
+// Front-end thread, when the window is closed: asks the engine thread to end the client (the 'Q'
+// byte; when the engine has not made its wake-up channel yet, pm_set_channels sends it). Returns
+// 0 when it was asked, -1 when no engine thread runs to ask.
 int pm_quit();
 
-// Copies at most 255 bytes of the title and posts the title message; nothing for null.
+// Copies at most 255 bytes of the title, never half a character, and posts the title message;
+// nothing for null.
 void pm_set_titlebar(const char *title);
-// Only while VNTL_MENU is set: copies at most 127 bytes of the name and posts the menu message.
+// Only while VNTL_MENU is set: copies at most 127 bytes of the name (never half a character) and
+// posts the menu message.
 // Returns 1 when it posted, else 0.
 int pm_request_menu(const char *name);
 // Writes the string byte by byte through putchar_x; nothing for null. Returns 0.

@@ -24,7 +24,6 @@ extern int eng_argc;     // main's arguments, kept for the engine thread
 extern char **eng_argv;  // borrowed from main
 extern HAB hab;          // the front-end thread's anchor block
 extern HMQ hmq;          // the front-end thread's queue; the engine thread posts WM_QUIT to it
-extern UconvObject pm_kbd_uconv;  // typed bytes to UCS-2; null when it could not be made
 // 1 once the engine's main screen exists: from then on resizes go to the engine and keys and
 // clicks are taken. Written by the engine thread, read by the front-end thread.
 extern std::atomic<int> pm_ready;
@@ -43,8 +42,22 @@ int pm_backend_start(int argc, char **argv);
 
 // Body of the engine thread: runs pm_engine_main(eng_argc, eng_argv) and then posts WM_QUIT.
 void engine_thread();
+// 1 while the engine thread runs pm_engine_main. Written by the engine thread.
+extern std::atomic<int> pm_engine_running;
 
-// Engine thread: the main screen exists.
+// The exit routine's side of an orderly end, called on the engine thread before the process runs
+// its exit handlers: asks the front-end thread to leave its message loop and waits until the loop
+// has ended and the window is down. From then on the front-end thread touches nothing: it waits
+// for the process to end. Returns at once when no message loop runs in this process (never
+// started, already ended, or a forked child), or on the front-end thread itself. A front end that
+// does not stop within kFrontEndStopMs ends the process with status 1 and no exit handlers, since
+// running them under a live window is what this call is for. After the display was lost the
+// process ends here with status 0 and no exit handlers (they would wait for the lost display).
+void pm_stop_front_end();
+inline constexpr int kFrontEndStopMs = 5000;
+
+// Engine thread: the main screen exists. Also asks for one redraw (pm_request_resize), so that a
+// size the front end gave the grid while the engine was starting reaches the layout.
 void pm_mark_ready();
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "pmglue.h"
 #include "pmwinproc.h"
+#include "screen_term.h"
 #include "utf8.h"
 
 PmTerm the_screen;
@@ -32,13 +33,15 @@ int csi_len = 0;
 int need = 0;      // UTF-8 continuation bytes still expected
 uint32_t acc = 0;  // the code point being assembled
 
-// How deep the calling thread's term_hold nests; the grid lock is held while it is above 0.
+// How deep the calling thread's term_hold nests, and whether the outermost hold took the grid
+// lock (a hold while an extra screen is drawn leaves the grid alone).
 thread_local int hold_depth = 0;
+thread_local bool hold_locked = false;
 
 // pm_grid_lock for one operation, unless the calling thread already holds it through term_hold.
 class GridLock {
  public:
-  GridLock() : locked_(hold_depth == 0) {
+  GridLock() : locked_(hold_depth == 0 || !hold_locked) {
     if (locked_) pm_grid_lock.lock();
   }
   ~GridLock() {
@@ -256,39 +259,38 @@ int term_init() {
 }
 
 int term_resize() {
-  int cols, rows;
-  {
-    std::lock_guard lock(pm_grid_lock);
-    PmTerm *t = pm_active.load();
-    if (!t) return 0;
-    RECTL rect{0, 0, 0, 0};
-    WinQueryWindowRect(t->hwndClient, &rect);
-    if (t->cxCell <= 0 || t->cyCell <= 0) return 0;
-    cols = std::max<LONG>(1, (rect.xRight - rect.xLeft) / t->cxCell);
-    rows = std::max<LONG>(1, (rect.yTop - rect.yBottom) / t->cyCell);
-    if (cols == t->cols && rows == t->rows && t->grid) return 0;
-    auto *grid = new (std::nothrow) PmCell[static_cast<size_t>(cols) * rows]();
-    auto *dirty = new (std::nothrow) uint8_t[rows]();
-    if (!grid || !dirty) {
-      delete[] grid;
-      delete[] dirty;
-      return 0;
-    }
-    delete[] t->grid;
-    delete[] t->dirty;
-    t->grid = grid;
-    t->dirty = dirty;
-    t->cols = cols;
-    t->rows = rows;
-    t->curx = t->cury = 0;
+  std::lock_guard lock(pm_grid_lock);
+  PmTerm *t = pm_active.load();
+  if (!t) return 0;
+  RECTL rect{0, 0, 0, 0};
+  WinQueryWindowRect(t->hwndClient, &rect);
+  if (t->cxCell <= 0 || t->cyCell <= 0) return 0;
+  int cols = std::max<LONG>(1, (rect.xRight - rect.xLeft) / t->cxCell);
+  int rows = std::max<LONG>(1, (rect.yTop - rect.yBottom) / t->cyCell);
+  if (cols == t->cols && rows == t->rows && t->grid) return 0;
+  auto *grid = new (std::nothrow) PmCell[static_cast<size_t>(cols) * rows]();
+  auto *dirty = new (std::nothrow) uint8_t[rows]();
+  if (!grid || !dirty) {
+    delete[] grid;
+    delete[] dirty;
+    return 0;
   }
-  // Outside the lock: the screen layer's bookkeeping does not touch the grid.
+  delete[] t->grid;
+  delete[] t->dirty;
+  t->grid = grid;
+  t->dirty = dirty;
+  t->cols = cols;
+  t->rows = rows;
+  t->curx = t->cury = 0;
+  // Under the lock, so that two threads resizing at once leave the size the screen layer knows
+  // equal to the grid's.
   pm_set_term_size(cols, rows);
   return 1;
 }
 
 // ---- Attributes ---------------------------------------------------------------------------------
 void term_reset() {
+  if (screen_term_active()) return screen_term_reset();
   GridLock lock;
   if (PmTerm *t = pm_active.load()) reset_attrs(t);
 }
@@ -298,63 +300,80 @@ void term_all_off() {
 }
 
 void term_bold_on() {
+  if (screen_term_active()) return screen_term_bold(true);
   set_attr(kAttrBold, true);
 }
 void term_bold_off() {
+  if (screen_term_active()) return screen_term_bold(false);
   set_attr(kAttrBold, false);
 }
 void term_underline_on() {
+  if (screen_term_active()) return screen_term_underline(true);
   set_attr(kAttrUnderline, true);
 }
 void term_underline_off() {
+  if (screen_term_active()) return screen_term_underline(false);
   set_attr(kAttrUnderline, false);
 }
 void term_standout_on() {
+  if (screen_term_active()) return screen_term_standout(true);
   set_attr(kAttrReverse, true);
 }
 void term_standout_off() {
+  if (screen_term_active()) return screen_term_standout(false);
   set_attr(kAttrReverse, false);
 }
 void term_blink_on() {
+  if (screen_term_active()) return screen_term_blink(true);
   set_attr(kAttrBlink, true);
 }
 void term_blink_off() {
+  if (screen_term_active()) return screen_term_blink(false);
   set_attr(kAttrBlink, false);
 }
 void term_italics_on() {
+  if (screen_term_active()) return screen_term_italics(true);
   set_attr(kAttrItalics, true);
 }
 void term_italics_off() {
+  if (screen_term_active()) return screen_term_italics(false);
   set_attr(kAttrItalics, false);
 }
 void term_altcharset_on() {
+  if (screen_term_active()) return screen_term_altcharset(true);
   set_attr(kAttrAltCharset, true);
 }
 void term_altcharset_off() {
+  if (screen_term_active()) return screen_term_altcharset(false);
   set_attr(kAttrAltCharset, false);
 }
 
 void term_set_foreground(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_foreground(c);
   GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_fg = c;
 }
 
 void term_set_background(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_background(c);
   GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_bg = c;
 }
 
 void term_set_bold_foreground(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_bold_foreground(c);
   GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_fg = static_cast<uint8_t>((c & 7) + 8);
 }
 
 void term_set_bold_background(uint8_t c) {
+  if (screen_term_active()) return screen_term_set_bold_background(c);
   GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_bg = static_cast<uint8_t>(c & 7);
 }
 
 int pm_mark_status(int on) {
+  if (screen_term_active()) return screen_term_mark_status(on);
   if (!pm_active.load()) return 0;
   pm_status_active = on != 0;
   return pm_status_active;
@@ -368,11 +387,13 @@ int term_echo(int) {
 }
 
 void term_beep() {
+  if (screen_term_active()) return screen_term_beep();
   if (pm_active.load()) WinAlarm(HWND_DESKTOP, WA_NOTE);
 }
 
 // ---- Cursor -------------------------------------------------------------------------------------
 void term_gotoxy(int col, int row) {
+  if (screen_term_active()) return screen_term_gotoxy(col, row);
   GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
@@ -381,6 +402,7 @@ void term_gotoxy(int col, int row) {
 }
 
 void term_cr() {
+  if (screen_term_active()) return screen_term_cr();
   GridLock lock;
   if (PmTerm *t = grid_term()) t->curx = 0;
 }
@@ -391,6 +413,7 @@ void term_newline() {
 }
 
 void term_right(int n) {
+  if (screen_term_active()) return screen_term_right(n);
   GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
@@ -400,6 +423,7 @@ void term_right(int n) {
 
 // ---- Clearing and scrolling ---------------------------------------------------------------------
 void term_clreol() {
+  if (screen_term_active()) return screen_term_clreol();
   GridLock lock;
   PmTerm *t = grid_term();
   if (!t || t->cury < 0 || t->cury >= t->rows) return;
@@ -409,6 +433,7 @@ void term_clreol() {
 }
 
 void term_clrscr() {
+  if (screen_term_active()) return screen_term_clrscr();
   GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
@@ -418,6 +443,7 @@ void term_clrscr() {
 }
 
 void term_scroll(int top, int bottom, int n) {
+  if (screen_term_active()) return screen_term_scroll(top, bottom, n);
   GridLock lock;
   PmTerm *t = grid_term();
   if (!t || n == 0 || top == bottom || top > bottom) return;
@@ -441,12 +467,17 @@ void term_scroll(int top, int bottom, int n) {
 
 // ---- Output -------------------------------------------------------------------------------------
 int putchar_x(int byte) {
+  if (screen_term_active()) return screen_term_putchar(byte);
   GridLock lock;
   if (PmTerm *t = grid_term()) decode_byte(t, static_cast<unsigned char>(byte));
   return byte;
 }
 
 void term_write(const char *bytes, size_t len) {
+  if (screen_term_active()) {
+    for (size_t i = 0; i < len; i++) screen_term_putchar(static_cast<unsigned char>(bytes[i]));
+    return;
+  }
   GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
@@ -455,8 +486,11 @@ void term_write(const char *bytes, size_t len) {
 
 void term_hold(int on) {
   if (on) {
-    if (hold_depth++ == 0) pm_grid_lock.lock();
-  } else if (hold_depth > 0 && --hold_depth == 0) {
+    if (hold_depth++ > 0) return;
+    hold_locked = !screen_term_active();
+    if (hold_locked) pm_grid_lock.lock();
+  } else if (hold_depth > 0 && --hold_depth == 0 && hold_locked) {
+    hold_locked = false;
     pm_grid_lock.unlock();
   }
 }
@@ -466,6 +500,7 @@ int term_inputline_putchar(uint8_t byte) {
 }
 
 void term_flush() {
+  if (screen_term_active()) return screen_term_flush();
   PmTerm *t = pm_active.load();
   if (!t || !t->hwndClient) return;
   int idle = 0;
@@ -478,8 +513,18 @@ const char *get_term_capability(const char *name, int, int) {
   static const char kLineDrawing[] =
       "j\xE2\x94\x98k\xE2\x94\x90l\xE2\x94\x8Cm\xE2\x94\x94n\xE2\x94\xBCq\xE2\x94\x80"
       "t\xE2\x94\x9Cu\xE2\x94\xA4v\xE2\x94\xB4w\xE2\x94\xACx\xE2\x94\x82~\xC2\xB7";
+  // The keys the engine binds by name, with what the key translation sends for them.
+  static const struct {
+    const char *name;
+    USHORT vk;
+  } kKeys[] = {
+      {"key_ppage", VK_PAGEUP}, {"key_npage", VK_PAGEDOWN}, {"key_home", VK_HOME},
+      {"key_end", VK_END},      {"key_ic", VK_INSERT},      {"key_dc", VK_DELETE},
+  };
   if (!name || !pm_active.load()) return nullptr;
   if (!std::strcmp(name, "acs_chars") || !std::strcmp(name, "acsc") || !std::strcmp(name, "ac"))
     return kLineDrawing;
+  for (const auto &key : kKeys)
+    if (!std::strcmp(name, key.name)) return pm_virtual_key_bytes(key.vk);
   return nullptr;
 }

@@ -115,8 +115,11 @@ void term_hold(int on);
 int term_inputline_putchar(uint8_t byte);
 // Asks the front-end thread to repaint the dirty rows; at most one request is outstanding.
 void term_flush();
-// The line-drawing map for "acs_chars", "acsc" and "ac" (a static string); null otherwise.
-const char *get_term_capability(const char *name, int, int);
+// The line-drawing map for "acs_chars", "acsc" and "ac"; for "key_ppage", "key_npage",
+// "key_home", "key_end", "key_ic" and "key_dc" the bytes the window sends for that key (both
+// static strings); null otherwise, and before the terminal exists. The query and output types
+// (term.h) do not change the answer.
+const char *get_term_capability(const char *name, int query_type, int output_type);
 
 // The 16 colours the cell colours index, as 0xRRGGBB.
 extern const uint32_t pm_palette[16];

@@ -34,7 +34,6 @@ using MPARAM = uintptr_t;
 using MRESULT = uintptr_t;
 using FIXED = int32_t;  // 16.16 fixed point
 using UniChar = uint16_t;
-using UconvObject = struct PmUconv *;
 
 inline constexpr BOOL kTrue = 1;
 inline constexpr BOOL kFalse = 0;
@@ -150,7 +149,9 @@ inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
 inline constexpr ULONG WM_CHAR = 0x007A;
 inline constexpr ULONG WM_USER = 0x1000;
 
-// Key flags in the low 16 bits of a WM_CHAR's first parameter.
+// Key flags in the low 16 bits of a WM_CHAR's first parameter. With KC_CHAR the low 16 bits of
+// the second parameter hold the character as one UTF-16 unit: a character beyond U+FFFF comes as
+// two WM_CHARs, its high surrogate first.
 inline constexpr USHORT KC_CHAR = 0x0001;
 inline constexpr USHORT KC_VIRTUALKEY = 0x0002;
 inline constexpr USHORT KC_CTRL = 0x0010;
@@ -216,9 +217,6 @@ inline constexpr USHORT FATTR_FONTUSE_OUTLINE = 0x0004;
 
 inline constexpr ULONG PMERR_INVALID_PARAMETER = 0x1208;
 inline constexpr ULONG PMERR_INVALID_HWND = 0x1001;
-
-inline constexpr int ULS_SUCCESS = 0;
-inline constexpr int ULS_INVALID = 0x0D;
 
 // ---- Anchor blocks and queues -------------------------------------------------------------------
 // Returns the calling thread's anchor block (a new one the first time); 0 when the backend cannot
@@ -319,13 +317,16 @@ LONG GpiLine(HPS hps, const POINTL *pt);
 // rectangle points[0]..points[1] (upper-right exclusive).
 LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL *points, LONG rop, ULONG options);
 
-// ---- Keyboard code page -------------------------------------------------------------------------
-// An empty name stands for the process's code page. ULS_SUCCESS or an error code.
-int UniCreateUconvObject(const UniChar *name, UconvObject *object);
-int UniFreeUconvObject(UconvObject object);
-// Converts bytes of the object's code page to 16-bit units; advances the four cursors.
-int UniUconvToUcs(UconvObject object, void **in, size_t *in_left, UniChar **out, size_t *out_left,
-                  size_t *substitutions);
+// ---- The display --------------------------------------------------------------------------------
+// After the first message queue exists: why no window can be seen when the program asked for its
+// real window and no display could be opened (a static string such as "DISPLAY is not set"); the
+// in-memory layer then still runs the queues, but nobody can see or type into its window. Null
+// when a window is shown or the in-memory layer was chosen (the tests).
+const char *pm_display_missing();
+// Set by the program before the first message queue exists; called on the window's thread when
+// the display goes away under an open window (its server ended or the connection broke). It must
+// not return: nothing can be drawn or read any more. Unset, the process ends with status 1.
+extern void (*pm_display_lost)();
 
 // ---- Threads ------------------------------------------------------------------------------------
 // Starts a detached thread running body(arg) with a stack of stack_size bytes. Returns 0, or -1

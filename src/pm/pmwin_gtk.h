@@ -6,8 +6,9 @@
 // with Pango in the font named by the face and character box, and sounds the display's bell.
 //
 // Chosen once per process: the first thread that makes a message queue opens the display when
-// pmw_gtk_wanted is set; where no display can be opened the in-memory layer alone serves, with a
-// line in "vintrel.log". Nothing above the layer includes this header.
+// pmw_gtk_wanted is set; where no display can be opened the in-memory layer alone runs the
+// queues, with a line in "vintrel.log", and pm_display_missing (pmwin.h) says why, so that the
+// front end does not start its terminal. Nothing above the layer includes this header.
 //
 // Threads: pmw_gtk_wanted before start-up; pmw_gtk_active, pmw_gtk_wake and pmw_gtk_alarm from
 // any thread; every other call on the thread that opened the display (the window's thread).
@@ -49,6 +50,19 @@ void pmw_gtk_set_title(HWND hwnd, const char *title);
 void pmw_gtk_alarm();
 // The area (window coordinates) of a client that is being painted now: shown on the next draw.
 void pmw_gtk_painted(HWND client, const RECTL &area);
+// The vertical box of a frame's GTK window (a GtkBox: menu bar slot, then the client area);
+// null for an unknown frame.
+struct _GtkWidget *pmw_gtk_frame_box(HWND frame);
+
+// ---- Menus (lock not held) ----------------------------------------------------------------------
+// A menu window was made: a GtkMenuBar for an action bar, else a GtkMenu.
+void pmw_gtk_menu_created(HWND menu, bool bar);
+// An item was added at that position, or its attributes changed.
+void pmw_gtk_menu_inserted(HWND menu, size_t position, const PmwMenuItem &item);
+void pmw_gtk_menu_changed(HWND menu, size_t position, const PmwMenuItem &item);
+void pmw_gtk_menu_destroyed(HWND menu);
+// The frame's GTK window shows `bar` (0: none) above its client area.
+void pmw_gtk_menu_bar(HWND frame, HWND bar);
 
 // ---- Fonts and text (pmw_mutex() held) ----------------------------------------------------------
 // Fills *fm with an outline record of the face when it is installed; false when it is not.

@@ -1,11 +1,15 @@
 // The GTK 3 window of the window-system layer: opening the display, one GTK window per frame with
 // a drawing area that shows the client's surface, the wait in the GLib main context, and GTK's
 // events turned into window messages.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -13,6 +17,7 @@
 #include "pmwin_gtk.h"
 
 std::atomic<bool> pmw_gtk_wanted{false};
+void (*pm_display_lost)() = nullptr;
 
 namespace {
 
@@ -23,7 +28,9 @@ struct ShownFrame {
   HWND frame = 0;
   HWND client = 0;
   GtkWidget *window = nullptr;
-  GtkWidget *area = nullptr;  // the client area
+  GtkWidget *box = nullptr;    // the menu bar, when there is one, above the client area
+  GtkWidget *area = nullptr;   // the client area
+  GtkIMContext *im = nullptr;  // dead keys, compose sequences, input methods
 };
 
 std::map<HWND, std::unique_ptr<ShownFrame>> &frames() {
@@ -64,9 +71,28 @@ constexpr KeyVk kVirtualKeys[] = {
 };
 // clang-format on
 
+// The character goes as UTF-16: one message, or two (the surrogates) beyond the first plane.
+void post_key(HWND client, USHORT flags, gunichar u, USHORT vk) {
+  if (u > 0xFFFF) {
+    u -= 0x10000;
+    WinPostMsg(client, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(0xD800 | (u >> 10), vk));
+    u = 0xDC00 | (u & 0x3FF);
+  }
+  WinPostMsg(client, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(static_cast<USHORT>(u), vk));
+}
+
+// Text from the input method: each character as a key of its own.
+void on_commit(GtkIMContext *, gchar *text, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  for (const gchar *p = text; *p; p = g_utf8_next_char(p))
+    post_key(f->client, KC_CHAR, g_utf8_get_char(p), 0);
+}
+
 gboolean on_key(GtkWidget *, GdkEventKey *event, gpointer data) {
   auto *f = static_cast<ShownFrame *>(data);
-  USHORT flags = 0, vk = 0, ch = 0;
+  // The input method sees each key first; the characters it makes arrive through on_commit.
+  if (gtk_im_context_filter_keypress(f->im, event)) return TRUE;
+  USHORT flags = 0, vk = 0;
   for (const KeyVk &key : kVirtualKeys) {
     if (key.keyval == event->keyval) {
       flags |= KC_VIRTUALKEY;
@@ -74,19 +100,36 @@ gboolean on_key(GtkWidget *, GdkEventKey *event, gpointer data) {
       break;
     }
   }
-  // The window procedure takes one byte of the keyboard's code page, Latin-1 here; a character
-  // beyond it would arrive as a different one, so it is not passed on.
-  guint32 u = gdk_keyval_to_unicode(event->keyval);
-  if (u != 0 && u <= 0xFF) {
+  gunichar u = gdk_keyval_to_unicode(event->keyval);
+  if (u != 0 && g_unichar_validate(u))
     flags |= KC_CHAR;
-    ch = static_cast<USHORT>(u);
-  }
+  else
+    u = 0;
   if (!flags) return TRUE;
   if (event->state & GDK_CONTROL_MASK) flags |= KC_CTRL;
   if (event->state & GDK_MOD1_MASK) flags |= KC_ALT;
-  WinPostMsg(f->client, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(ch, vk));
+  post_key(f->client, flags, u, vk);
   // Handled: Tab must not move the focus, nor F10 open a menu.
   return TRUE;
+}
+
+gboolean on_key_release(GtkWidget *, GdkEventKey *event, gpointer data) {
+  gtk_im_context_filter_keypress(static_cast<ShownFrame *>(data)->im, event);
+  return TRUE;
+}
+
+gboolean on_focus(GtkWidget *, GdkEventFocus *event, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  if (event->in)
+    gtk_im_context_focus_in(f->im);
+  else
+    gtk_im_context_focus_out(f->im);
+  return FALSE;
+}
+
+void on_realize(GtkWidget *area, gpointer data) {
+  gtk_im_context_set_client_window(static_cast<ShownFrame *>(data)->im,
+                                   gtk_widget_get_window(area));
 }
 
 // ---- Mouse, size, close, draw -------------------------------------------------------------------
@@ -173,6 +216,13 @@ class NoGlWhileOpening {
   bool set_;
 };
 
+// Xlib's word that the connection to the X server is gone; returning would end the process.
+int on_display_lost(Display *) {
+  pmlog("the display was lost");
+  if (pm_display_lost) pm_display_lost();
+  _exit(1);
+}
+
 }  // namespace
 
 // ---- Choosing the backend -----------------------------------------------------------------------
@@ -187,9 +237,19 @@ bool pmw_gtk_select() {
     // The engine sets the locale itself; its numbers must stay in the "C" numeric locale.
     gtk_disable_setlocale();
     gtk_open = gtk_init_check(nullptr, nullptr);
+    // In place of GDK's own handler, which ends the process at once.
+    if (gtk_open.load() && GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+      XSetIOErrorHandler(on_display_lost);
   }
   if (!gtk_open.load()) pmlog("no display could be opened: the window is kept in memory only");
   return gtk_open.load();
+}
+
+const char *pm_display_missing() {
+  if (!pmw_gtk_wanted.load() || gtk_open.load()) return nullptr;
+  const char *display = std::getenv("DISPLAY");
+  if (!display || !*display) return "DISPLAY is not set";
+  return "the display could not be opened";
 }
 
 bool pmw_gtk_active() {
@@ -225,12 +285,20 @@ void pmw_gtk_created(HWND frame, HWND client, const char *title) {
   f->client = client;
   f->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(f->window), title ? title : "");
+  f->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(f->window), f->box);
   f->area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(f->area, TRUE);
   gtk_widget_add_events(f->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  gtk_container_add(GTK_CONTAINER(f->window), f->area);
+  gtk_box_pack_end(GTK_BOX(f->box), f->area, TRUE, TRUE, 0);
+  f->im = gtk_im_multicontext_new();
   ShownFrame *data = f.get();
+  g_signal_connect(f->im, "commit", G_CALLBACK(on_commit), data);
+  g_signal_connect(f->area, "realize", G_CALLBACK(on_realize), data);
+  g_signal_connect(f->window, "focus-in-event", G_CALLBACK(on_focus), data);
+  g_signal_connect(f->window, "focus-out-event", G_CALLBACK(on_focus), data);
   g_signal_connect(f->window, "key-press-event", G_CALLBACK(on_key), data);
+  g_signal_connect(f->window, "key-release-event", G_CALLBACK(on_key_release), data);
   g_signal_connect(f->window, "delete-event", G_CALLBACK(on_delete), data);
   g_signal_connect(f->area, "draw", G_CALLBACK(on_draw), data);
   g_signal_connect(f->area, "size-allocate", G_CALLBACK(on_size_allocate), data);
@@ -243,6 +311,8 @@ void pmw_gtk_destroyed(HWND hwnd) {
   if (!gtk_open.load()) return;
   ShownFrame *f = frame_of(hwnd);
   if (!f) return;
+  gtk_im_context_set_client_window(f->im, nullptr);
+  g_object_unref(f->im);
   gtk_widget_destroy(f->window);
   frames().erase(f->frame);
 }
@@ -287,6 +357,11 @@ void pmw_gtk_painted(HWND client, const RECTL &area) {
   int height = gtk_widget_get_allocated_height(f->area);
   gtk_widget_queue_draw_area(f->area, area.xLeft, height - area.yTop, area.xRight - area.xLeft,
                              area.yTop - area.yBottom);
+}
+
+GtkWidget *pmw_gtk_frame_box(HWND frame) {
+  ShownFrame *f = gtk_open.load() ? frame_of(frame) : nullptr;
+  return f && f->frame == frame ? f->box : nullptr;
 }
 
 // ---- Test driver --------------------------------------------------------------------------------

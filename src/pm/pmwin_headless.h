@@ -27,5 +27,12 @@ bool pm_headless_wait_idle(HWND hwnd, int timeout_ms);
 uint32_t pm_headless_pixel(HWND client, int x, int y);
 std::string pm_headless_title(HWND frame);
 int pm_headless_alarms();
+// The menu bar the frame shows, one line per item in order: the label ("-" for a separator)
+// followed by " [break]", " [checked]" and " [disabled]" as they apply; the items of a pull-down
+// follow the item that opens it, indented by two blanks more. Empty when it shows none.
+std::string pm_headless_menu_bar(HWND frame);
+// The user chooses the first item with that label in the frame's menu bar or its pull-downs.
+// False when there is none, or it is disabled or opens a pull-down.
+bool pm_headless_menu_choose(HWND frame, const std::string &label);
 
 #endif

@@ -2,7 +2,8 @@
 // the one lock over the layer's tables, pixel surfaces, and the window lookups that drawing needs.
 // Nothing above the layer includes this header.
 //
-// Threads: every function here requires pmw_mutex() to be held by the caller.
+// Threads: every function here requires pmw_mutex() to be held by the caller, except where it
+// says otherwise.
 #ifndef ZELK_PMWIN_INTERNAL_H
 #define ZELK_PMWIN_INTERNAL_H
 
@@ -48,5 +49,25 @@ std::condition_variable &pmw_idle_cv();
 std::string pmw_window_title(HWND hwnd);
 // How often WinAlarm has sounded.
 int pmw_alarm_count();
+
+// ---- Menu windows (pmwin_menu.cc) --------------------------------------------------------------
+// One item of a menu window, as the layer keeps it.
+struct PmwMenuItem {
+  USHORT style = 0;  // MIS_*
+  USHORT attr = 0;   // MIA_*
+  USHORT id = 0;
+  HWND submenu = 0;  // MIS_SUBMENU only
+  std::string text;
+};
+
+// Records a new menu window: `style` MS_*, its choices reported through `owner`.
+void pmw_menu_created(HWND menu, HWND owner, ULONG style);
+// The procedure of every menu window. Lock not held.
+MRESULT pmw_menu_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Lock not held: the frame shows `bar` (0: none) as its menu bar from now on.
+void pmw_menu_frame_updated(HWND frame, HWND bar);
+// Lock not held: the user chose the item `id` of the menu window: WM_COMMAND to the menu's frame,
+// unless the item is gone, disabled, a separator or opens a submenu. False when nothing was sent.
+bool pmw_menu_choose(HWND menu, USHORT id);
 
 #endif

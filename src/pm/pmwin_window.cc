@@ -6,11 +6,13 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <thread>
 
 #include "pmwin.h"
 #include "pmwin_gtk.h"
 #include "pmwin_internal.h"
+#include "pmwin_menu.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ struct Queue {
 struct Window {
   bool frame = false;
   HWND partner = 0;  // a frame's client, a client's frame
+  HWND parent = 0;   // a child window's parent (WinCreateWindow); 0 for frames and clients
+  ULONG id = 0;      // a child window's identifier
   PFNWP proc = nullptr;
   std::shared_ptr<Queue> queue;
   std::string title;
@@ -112,13 +116,37 @@ void invalidate_locked(Window &win, const RECTL *rect) {
   pmw_gtk_wake();
 }
 
-// Frames handle the few messages that the system sends them.
+// Frames handle the few messages that the system sends them, and pass menu choices to their
+// client.
 MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kPmwSetSize) {
-    WinSetWindowPos(hwnd, HWND_TOP, 0, 0, static_cast<LONG>(mp1), static_cast<LONG>(mp2), SWP_SIZE);
-    return 0;
+  switch (msg) {
+    case kPmwSetSize:
+      WinSetWindowPos(hwnd, HWND_TOP, 0, 0, static_cast<LONG>(mp1), static_cast<LONG>(mp2),
+                      SWP_SIZE);
+      return 0;
+    case WM_COMMAND: {
+      HWND client = 0;
+      {
+        std::lock_guard lock(pmw_mutex());
+        if (Window *win = find_window(hwnd)) client = win->partner;
+      }
+      return client ? WinSendMsg(client, msg, mp1, mp2) : 0;
+    }
+    case WM_UPDATEFRAME:
+      if (mp1 & FCF_MENU) pmw_menu_frame_updated(hwnd, WinWindowFromID(hwnd, FID_MENU));
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The window's children and theirs, the deepest first.
+void collect_descendants(HWND hwnd, std::vector<HWND> &out) {
+  for (auto &[handle, win] : layer().windows)
+    if (win.parent == hwnd) {
+      collect_descendants(handle, out);
+      out.push_back(handle);
+    }
 }
 
 // Removes one window and its timers; returns its queue's paint state untouched.
@@ -389,6 +417,7 @@ HWND WinCreateStdWindow(HWND, ULONG, const ULONG *frame_flags, const char *class
 
 BOOL WinDestroyWindow(HWND hwnd) {
   HWND frame = 0, inner = 0;
+  std::vector<HWND> children;
   {
     std::lock_guard lock(pmw_mutex());
     Window *win = find_window(hwnd);
@@ -402,14 +431,51 @@ BOOL WinDestroyWindow(HWND hwnd) {
     } else {
       inner = hwnd;
     }
+    if (frame) collect_descendants(frame, children);
+    collect_descendants(inner, children);
   }
+  for (HWND child : children) WinSendMsg(child, WM_DESTROY, 0, 0);
   if (inner) WinSendMsg(inner, WM_DESTROY, 0, 0);
   if (frame) WinSendMsg(frame, WM_DESTROY, 0, 0);
   pmw_gtk_destroyed(hwnd);
   std::lock_guard lock(pmw_mutex());
+  for (HWND child : children) forget_window(child);
   forget_window(inner);
   forget_window(frame);
   return kTrue;
+}
+
+HWND WinCreateWindow(HWND parent, const char *class_name, const char *text, ULONG style, LONG, LONG,
+                     LONG, LONG, HWND owner, HWND, ULONG id, void *, void *) {
+  HWND hwnd = 0;
+  {
+    std::lock_guard lock(pmw_mutex());
+    Window *up = find_window(parent);
+    bool menu = class_name && std::string_view(class_name) == WC_MENU;
+    auto cls = class_name && !menu ? layer().classes.find(class_name) : layer().classes.end();
+    if (!up || (!menu && cls == layer().classes.end())) {
+      pmw_set_error(up ? PMERR_INVALID_PARAMETER : PMERR_INVALID_HWND);
+      return 0;
+    }
+    hwnd = layer().next_handle++;
+    Window &win = layer().windows[hwnd];
+    win.proc = menu ? pmw_menu_proc : cls->second;
+    win.queue = up->queue;
+    win.title = text ? text : "";
+    win.parent = parent;
+    win.id = id;
+    if (!menu) return hwnd;
+    pmw_menu_created(hwnd, owner ? owner : parent, style);
+  }
+  pmw_gtk_menu_created(hwnd, (style & MS_ACTIONBAR) != 0);
+  return hwnd;
+}
+
+HWND WinWindowFromID(HWND parent, ULONG id) {
+  std::lock_guard lock(pmw_mutex());
+  for (auto &[handle, win] : layer().windows)
+    if (win.parent == parent && win.id == id) return handle;
+  return 0;
 }
 
 BOOL WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG flags) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pmglue.h"
@@ -46,27 +47,38 @@ size_t put_utf8(uint32_t u, char out[4]) {
     out[1] = static_cast<char>(0x80 | (u & 0x3F));
     return 2;
   }
-  out[0] = static_cast<char>(0xE0 | (u >> 12));
-  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (u & 0x3F));
-  return 3;
+  if (u < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (u >> 12));
+    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (u & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (u >> 18));
+  out[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (u & 0x3F));
+  return 4;
 }
 
-// One byte of the keyboard's code page as a 16-bit unit; false when it does not convert.
-bool code_page_to_ucs(unsigned char byte, UniChar *unit) {
-  if (!pm_kbd_uconv) return false;
-  unsigned char in[1] = {byte};
-  void *in_cursor = in;
-  size_t in_left = 1;
-  UniChar out[2];
-  UniChar *out_cursor = out;
-  size_t out_left = 2, substitutions = 0;
-  if (UniUconvToUcs(pm_kbd_uconv, &in_cursor, &in_left, &out_cursor, &out_left, &substitutions) !=
-          ULS_SUCCESS ||
-      out_cursor == out)
-    return false;
-  *unit = out[0];
-  return true;
+// The first half of a character beyond the first plane, until its second half comes; 0 none.
+// Front-end thread only.
+UniChar pending_high = 0;
+
+// One UTF-16 unit as UTF-8: a surrogate pair makes one character; a half without its partner
+// writes nothing.
+size_t put_utf16_unit(UniChar unit, char out[4]) {
+  UniChar high = pending_high;
+  pending_high = 0;
+  if (unit >= 0xD800 && unit < 0xDC00) {
+    pending_high = unit;
+    return 0;
+  }
+  if (unit >= 0xDC00 && unit < 0xE000) {
+    if (!high) return 0;
+    return put_utf8(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (unit - 0xDC00),
+                    out);
+  }
+  return put_utf8(unit, out);
 }
 
 // Writes all of data to the descriptor; false when it failed.
@@ -89,11 +101,13 @@ void on_char(MPARAM mp1, MPARAM mp2) {
   if (len > 0 && fd >= 0) write_all(fd, bytes, len);
 }
 
+// The command and its carriage return in one write, so that no key comes between them.
 void on_command(MPARAM mp1) {
-  const char *command = vlmenu_command_for_id(SHORT1FROMMP(mp1));
+  std::string line = vlmenu_command_for_id(SHORT1FROMMP(mp1));
   int fd = pm_key_wr.load();
-  if (!command || !*command || fd < 0) return;
-  if (write_all(fd, command, std::strlen(command))) write_all(fd, "\r", 1);
+  if (line.empty() || fd < 0) return;
+  line += '\r';
+  write_all(fd, line.data(), line.size());
 }
 
 void on_size(HWND hwnd) {
@@ -102,6 +116,8 @@ void on_size(HWND hwnd) {
   } else if (pm_active.load()) {
     term_resize();
     WinInvalidateRect(hwnd, nullptr, kFalse);
+    // The engine became ready meanwhile and may have laid out its windows for the old size.
+    if (pm_ready.load()) pm_request_resize();
   }
 }
 
@@ -191,15 +207,19 @@ void on_paint_timer(HWND hwnd) {
 
 }  // namespace
 
+const char *pm_virtual_key_bytes(USHORT vk) {
+  for (const VirtualKey &key : kVirtualKeys)
+    if (key.vk == vk) return key.bytes;
+  return nullptr;
+}
+
 size_t pm_key_bytes(USHORT flags, USHORT ch, USHORT vk, char out[4]) {
   if (flags & KC_KEYUP) return 0;
   if (flags & KC_VIRTUALKEY) {
-    for (const VirtualKey &key : kVirtualKeys) {
-      if (key.vk == vk) {
-        size_t len = std::strlen(key.bytes);
-        std::memcpy(out, key.bytes, len);
-        return len;
-      }
+    if (const char *bytes = pm_virtual_key_bytes(vk)) {
+      size_t len = std::strlen(bytes);
+      std::memcpy(out, bytes, len);
+      return len;
     }
   }
   if ((flags & KC_ALT) && ch >= '0' && ch <= '9') return 0;
@@ -213,12 +233,7 @@ size_t pm_key_bytes(USHORT flags, USHORT ch, USHORT vk, char out[4]) {
       return 1;
     }
   }
-  if (flags & KC_CHAR) {
-    unsigned char byte = static_cast<unsigned char>(ch & 0xFF);
-    UniChar unit;
-    // Without a converter the byte is taken as Latin-1.
-    return put_utf8(code_page_to_ucs(byte, &unit) ? unit : byte, out);
-  }
+  if (flags & KC_CHAR) return put_utf16_unit(ch, out);
   return 0;
 }
 

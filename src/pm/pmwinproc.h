@@ -4,7 +4,8 @@
 // ready, straight to the grid), paints to the painter, and the engine's three posted messages
 // (refresh, menu, title) are served here.
 //
-// Front-end thread only; the engine never calls into this module.
+// Front-end thread only, except pm_virtual_key_bytes; the engine never calls the window
+// procedure.
 #ifndef ZELK_PMWINPROC_H
 #define ZELK_PMWINPROC_H
 
@@ -24,8 +25,12 @@ inline constexpr int kPaintIntervalMs = 16;
 // Every handled message returns 0.
 MRESULT pm_winproc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The bytes one key event becomes: `flags` KC_* bits, `ch` the character, `vk` the virtual key.
+// The bytes one key event becomes: `flags` KC_* bits, `ch` the character (one UTF-16 unit, written
+// as UTF-8; a high surrogate writes nothing and waits for its low half), `vk` the virtual key.
 // Stores at most 4 bytes in out and returns how many (0: the key writes nothing).
 size_t pm_key_bytes(USHORT flags, USHORT ch, USHORT vk, char out[4]);
+// What a virtual key sends when pressed without a character (a static string of at most 4
+// bytes); null for a key that the translation does not know. Any thread.
+const char *pm_virtual_key_bytes(USHORT vk);
 
 #endif

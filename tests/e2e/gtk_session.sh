@@ -67,6 +67,8 @@ type_line() { xdotool type --window "$window" --delay 10 "$1" && xdotool key --w
 for _ in $(seq 100); do grep -q 'Welcome' "$dir/session.log" 2>/dev/null && break; sleep 0.1; done
 type_line '/join #test'
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the second client did not see the join"
+# The server's JOIN reaches zelk about when it reaches the friend: talk once zelk has shown it.
+for _ in $(seq 100); do grep -q 'has joined channel #test' "$dir/session.log" && break; sleep 0.1; done
 type_line 'hello from zelk'
 friend_waits_for 'PRIVMSG #test :hello from zelk' || fail "the line did not reach the channel"
 printf 'PRIVMSG #test :hi tester\r\n' >&3

@@ -1,0 +1,69 @@
+// The nesting bound: a count of levels and a check of the stack room left.
+#include "nesting.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "irc.h"
+#include "output.h"
+#include "runtime_stack.h"
+#include "signals.h"
+
+namespace {
+
+int depth = 0;
+bool refusing = false;  // a level was refused; cleared when the depth is back to 0
+
+// The lowest usable stack address of the calling thread; 0 when it cannot be told.
+uintptr_t stack_floor() {
+  thread_local uintptr_t floor = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+    void *base = nullptr;
+    size_t size = 0;
+    int rc = pthread_attr_getstack(&attr, &base, &size);
+    pthread_attr_destroy(&attr);
+    return rc == 0 ? reinterpret_cast<uintptr_t>(base) : uintptr_t{0};
+  }();
+  return floor;
+}
+
+bool stack_nearly_full() {
+  char here;
+  uintptr_t floor = stack_floor();
+  auto at = reinterpret_cast<uintptr_t>(&here);
+  return floor != 0 && at < floor + kStackReserve;
+}
+
+}  // namespace
+
+bool nesting_room(const char *what, int levels) {
+  if (depth == 0) refusing = false;
+  if (refusing || interrupting_signal_pending()) return false;
+  int frames = wind_index < 0 ? 0 : wind_index;
+  if (depth + frames + levels > kMaxStackFrames || stack_nearly_full()) {
+    nesting_abandon(what);
+    return false;
+  }
+  return true;
+}
+
+void nesting_abandon(const char *what) {
+  if (refusing) return;
+  refusing = true;
+  system_exception++;
+  yell("Too much recursion; abandoning [%-.40s]", what ? what : "");
+}
+
+NestingLevel::NestingLevel(const char *what) : entered(nesting_room(what, 1)) {
+  if (entered) depth++;
+}
+
+NestingLevel::~NestingLevel() {
+  if (entered) depth--;
+}
+
+int nesting_depth() {
+  return depth;
+}

@@ -1,0 +1,73 @@
+# What the end-to-end scripts share: a scratch directory, a throw-away ngircd on 127.0.0.1 with
+# one pre-made channel (#test), and a second client on descriptor 3. Sourced, not run.
+# After sourcing: $dir, $port; start_ngircd, friend_connect, friend_waits_for, fail, listening.
+dir=$(mktemp -d /tmp/zelk-e2e-XXXXXX)
+ngircd_pid=
+e2e_cleanup_hooks=()
+e2e_cleanup() {
+  local hook
+  for hook in "${e2e_cleanup_hooks[@]}"; do $hook; done
+  [ -n "$ngircd_pid" ] && kill "$ngircd_pid" 2>/dev/null
+  exec 3>&-
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept: $dir" >&2; else rm -rf "$dir"; fi
+}
+trap e2e_cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$dir/session.log" ] && sed 's/^/  log: /' "$dir/session.log" >&2
+  exit 1
+}
+listening() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# A free port and a throw-away ngircd with the channel #test, taking any number of clients.
+start_ngircd() {
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 30000))
+    listening "$port" || break
+  done
+  {
+    printf '[Global]\nName = irc.e2e.test\nInfo = zelk e2e\nListen = 127.0.0.1\nPorts = %s\n' "$port"
+    printf 'PidFile = %s/ngircd.pid\n' "$dir"
+    [ "$(id -u)" -eq 0 ] && printf 'ServerUID = 65534\nServerGID = 65534\n'
+    printf '[Limits]\nMaxConnectionsIP = 0\n'
+    printf '[Options]\nPAM = no\nIdent = no\nDNS = no\n[Channel]\nName = #test\n'
+  } >"$dir/ngircd.conf"
+  /usr/sbin/ngircd -n -f "$dir/ngircd.conf" >"$dir/ngircd.out" 2>&1 &
+  ngircd_pid=$!
+  for _ in $(seq 100); do listening "$port" && break; sleep 0.1; done
+  listening "$port" || fail "ngircd did not start: $(cat "$dir/ngircd.out")"
+}
+
+# The second client, nick "friend", joined to #test, on descriptor 3.
+friend_connect() {
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'NICK friend\r\nUSER friend 0 * :Friend\r\n' >&3
+  friend_waits_for ' 001 ' || fail "the second client was not welcomed"
+  printf 'JOIN #test\r\n' >&3
+  friend_waits_for ' 366 ' || fail "the second client could not join"
+}
+
+# PATTERN [SECONDS]: reads the friend's lines (answering PING) until one matches; that line is
+# then in $friend_line.
+friend_waits_for() {
+  local line deadline=$((SECONDS + ${2:-15}))
+  while [ $SECONDS -lt $deadline ]; do
+    IFS= read -r -t 2 line <&3 || continue
+    line=${line%$'\r'}
+    case $line in PING*) printf 'PONG %s\r\n' "${line#PING }" >&3 ;; esac
+    if [[ $line =~ $1 ]]; then
+      friend_line=$line
+      return 0
+    fi
+  done
+  return 1
+}
+
+# FILE PATTERN [TENTHS]: waits until a line of FILE matches.
+file_waits_for() {
+  for _ in $(seq "${3:-100}"); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
+# FILE: true when FILE holds a sanitizer report.
+sanitizer_report() { grep -q -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:' "$1"; }
