@@ -146,9 +146,10 @@ void add_to_screen(const char *text) {
   }
   if (dumb_mode) {
     add_to_lastlog(current->refnum, text);
+    // Standard output is flushed once per pass of the main loop, before it waits (mainloop.h):
+    // a write for every line would cost more than the line itself.
     if (privileged_output || routing_outside.hook(kHookWindow, "%u %s", current->user_refnum, text))
       write_to_stdout(text);
-    fflush(stdout);
     return;
   }
 
