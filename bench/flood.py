@@ -4,7 +4,9 @@
 For each client it measures, on one machine in one run:
   flood   a channel of NICKS nicks receives LINES PRIVMSG lines, then a PING; time to the PONG;
   names   a NAMES burst of NAMES_NICKS nicks for a new channel, then a PING; time to the PONG;
-  loop    a typed script loop of LOOP iterations between two marker lines the client sends;
+  loops   typed script loops (WHILE and FOR) of LOOP iterations, each typed as one line that
+          sends a marker line before and after the loop; the same line with no iterations is
+          timed too and its time taken off, so what remains is the loop's own cost;
 and the client's peak resident size (VmHWM) after the flood.
 
 Clients: zelk without a display (in tmux, standard-output mode), zelk in its window under Xvfb,
@@ -179,6 +181,14 @@ class Client:
             subprocess.run(["tmux", "send-keys", "-t", self.session, "-l", text], check=True)
             subprocess.run(["tmux", "send-keys", "-t", self.session, "Enter"], check=True)
 
+    def show_screen(self):
+        """The terminal's last lines, on standard error (what a client said when it failed)."""
+        if self.tmux:
+            out = subprocess.run(["tmux", "capture-pane", "-p", "-t", self.session],
+                                 capture_output=True, text=True).stdout
+            lines = [l for l in out.splitlines() if l.strip()]
+            sys.stderr.write("%s's screen:\n%s\n" % (self.name, "\n".join(lines[-10:])))
+
     def stop(self):
         if self.tmux:
             subprocess.run(["tmux", "kill-session", "-t", self.session],
@@ -206,6 +216,12 @@ def run_one(server, client, args, loop_text):
         time.sleep(0.5)
         server.sync("settled2", 60)
 
+        # The loops come first: a client busy with what the flood left behind (irssi is) may let
+        # typed keys wait.
+        if loop_text and client.tmux:
+            for name, template in loop_text:
+                result[name + "_us"] = time_loop(server, client, template, args.loop)
+
         data = flood_bytes(args.lines, nicks)
         start = time.monotonic()
         server.send(data)
@@ -220,19 +236,34 @@ def run_one(server, client, args, loop_text):
         server.sync("names-end")
         result["names_s"] = time.monotonic() - start
 
-        if loop_text and client.tmux:
-            for line in loop_text:
-                client.type(line)
-            server.expect(lambda l: "BENCHSTART" in l, 60)
-            start = time.monotonic()
-            server.expect(lambda l: "BENCHEND" in l, 600)
-            result["loop_us"] = (time.monotonic() - start) / args.loop * 1e6
     except (TimeoutError, ConnectionError, OSError) as error:
         result["error"] = str(error)
+        client.show_screen()
     finally:
         client.stop()
         server.listener.close()
     return result
+
+
+marker_count = [0]
+
+
+def time_typed_line(server, client, template, count):
+    """Types the loop line for count iterations; seconds from its start marker to its end marker."""
+    marker_count[0] += 1
+    tag = "m%d" % marker_count[0]
+    client.type(template.format(n=count, tag=tag))
+    server.expect(lambda l: ("BENCHSTART " + tag) in l, 60)
+    start = time.monotonic()
+    server.expect(lambda l: ("BENCHEND " + tag) in l, 600)
+    return time.monotonic() - start
+
+
+def time_loop(server, client, template, count):
+    """Microseconds per iteration: the loop's time less that of the same line without iterations."""
+    empty = min(time_typed_line(server, client, template, 0) for _ in range(3))
+    full = time_typed_line(server, client, template, count)
+    return max(full - empty, 0.0) / count * 1e6
 
 
 def make_clients(args, port_holder, home):
@@ -244,8 +275,10 @@ def make_clients(args, port_holder, home):
         f.write("set scrollback 256\n")
     zenv = {"HOME": home, "LC_ALL": "C.UTF-8"}
     zargs = lambda: [zelk, "-l", rc, "-n", NICK, "127.0.0.1:%d" % port_holder[0]]
-    loop = ["/quote BENCHSTART", "@ j = 0", "/while (j++ < %d) {}" % args.loop,
-            "/quote BENCHEND"]
+    loop = [("while", "/eval quote BENCHSTART {tag}; @ j = 0; while (j++ < {n}) {{}}; "
+                      "quote BENCHEND {tag}"),
+            ("for", "/eval quote BENCHSTART {tag}; for i from 1 to {n} {{}}; "
+                    "quote BENCHEND {tag}")]
     clients.append(("zelk (no display, tmux)", lambda: Client("zelk-tmux", zargs(), zenv, True),
                     loop))
     if shutil.which("xvfb-run"):
@@ -257,12 +290,14 @@ def make_clients(args, port_holder, home):
         os.makedirs(ihome, exist_ok=True)
         with open(os.path.join(ihome, "config"), "w") as f:
             f.write('settings = { "fe-common/core" = { scrollback_lines = "256"; '
-                    'scrollback_time = "0"; }; core = { real_name = "bench"; '
-                    'user_name = "bench"; nick = "bench"; }; };\n')
-        # The first /script exec loads Perl itself: done before the start marker.
-        iloop = ["/script exec 1", "/quote BENCHSTART",
-                 "/script exec my $j = 0; while ($j++ < %d) {}" % args.loop,
-                 "/quote BENCHEND"]
+                    'scrollback_time = "0"; }; '
+                    'core = { real_name = "bench"; user_name = "bench"; nick = "bench"; }; };\n')
+        # The markers go out at once (send_raw_now), past irssi's queue of outgoing commands.
+        send = "Irssi::active_server()->send_raw_now"
+        iloop = [("while", "/script exec %s('BENCHSTART {tag}'); my $j = 0; "
+                           "while ($j++ < {n}) {{}} %s('BENCHEND {tag}');" % (send, send)),
+                 ("for", "/script exec %s('BENCHSTART {tag}'); for my $i (1..{n}) {{}} "
+                         "%s('BENCHEND {tag}');" % (send, send))]
         clients.append(("irssi (tmux)", lambda: Client(
             "irssi", ["irssi", "--home=" + ihome, "-c", "127.0.0.1", "-p",
                       str(port_holder[0]), "-n", NICK], {"HOME": home, "TERM": "screen"},
@@ -301,7 +336,7 @@ def main():
     parser.add_argument("--lines", type=int, default=100000)
     parser.add_argument("--nicks", type=int, default=100)
     parser.add_argument("--names", type=int, default=10000)
-    parser.add_argument("--loop", type=int, default=100000)
+    parser.add_argument("--loop", type=int, default=1000000)
     parser.add_argument("--only", default="")
     parser.add_argument("--smoke", action="store_true", help="a few thousand lines, zelk only")
     args = parser.parse_args()
@@ -336,8 +371,9 @@ def print_result(r):
         parts.append("peak RSS %6.1f MB" % r["rss_mb"])
     if "names_s" in r:
         parts.append("NAMES %7.3f s" % r["names_s"])
-    if "loop_us" in r:
-        parts.append("loop %7.3f us/iter" % r["loop_us"])
+    for name in ("while", "for"):
+        if name + "_us" in r:
+            parts.append("%s %7.3f us/iter" % (name.upper(), r[name + "_us"]))
     if "error" in r:
         parts.append("ERROR: " + r["error"])
     print("  ".join(parts), flush=True)
@@ -353,8 +389,10 @@ def print_ratios(results):
         line = "%s / %s: flood x%.2f" % (mine, theirs, a["flood_lps"] / b["flood_lps"])
         if "names_s" in a and "names_s" in b:
             line += ", NAMES time x%.2f" % (a["names_s"] / b["names_s"])
-        if "loop_us" in a and "loop_us" in b:
-            line += ", loop time x%.2f" % (a["loop_us"] / b["loop_us"])
+        for name in ("while", "for"):
+            key = name + "_us"
+            if a.get(key) and b.get(key):
+                line += ", %s time x%.2f" % (name.upper(), a[key] / b[key])
         if a.get("rss_mb") and b.get("rss_mb"):
             line += ", peak RSS x%.2f" % (a["rss_mb"] / b["rss_mb"])
         print(line)

@@ -10,8 +10,9 @@
 // functions functions.h's and running blocks statement.h's. The legacy evaluator that SET
 // OLD_MATH_PARSER selects is expr2.h's.
 //
-// Engine thread only. Nothing is kept between calls, so an evaluation may start another one from
-// inside itself (blocks, function calls, "${...}").
+// Engine thread only. Only the lexed form of each text is kept between calls (lexing depends on the
+// text alone); values are not, so an evaluation may start another one from inside itself (blocks,
+// function calls, "${...}").
 #ifndef ZELK_EXPR_H
 #define ZELK_EXPR_H
 

@@ -17,7 +17,8 @@
 extern uint64_t sequence_point;
 
 // Runs one pass; `what` names the caller for the recursion diagnostics (borrowed, it must stay
-// alive until the pass returns). A nest 50 deep panics.
+// alive until the pass returns). A nest 50 deep panics. Standard output is flushed before the
+// pass waits, so what the plain standard-output mode printed is shown by then.
 void io(const char *what);
 
 #endif

@@ -63,6 +63,9 @@ const char *inbound_recode(const char *from, int server, const char *to, const c
 // caller to free. A message that is not valid UTF-8 is warned about (always shown).
 const char *outbound_recode(const char *to, int server, const char *message, char **extra);
 
+// True when the console's encoding is UTF-8 (text for the console then needs no conversion).
+bool console_is_utf8();
+
 // Converts one code point to the console's encoding into deststr (NUL-terminated). Returns 0, or
 // -1 when deststr is missing or too small, the converter cannot be made or the character cannot
 // be converted; deststr then holds "?" when it has room.

@@ -9,6 +9,7 @@
 #ifndef ZELK_TERM_H
 #define ZELK_TERM_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Cursor to column 0.
@@ -46,6 +47,13 @@ void term_set_bold_background(uint8_t c) __attribute__((weak));
 // Writes one byte of output at the cursor (UTF-8 and ESC [ ... m sequences are decoded); returns
 // the byte.
 int putchar_x(int byte) __attribute__((weak));
+// Writes len bytes of output at the cursor as putchar_x would, one byte after another, under one
+// lock of the grid.
+void term_write(const char *bytes, size_t len) __attribute__((weak));
+// term_hold(1) keeps the grid locked for the calling thread until the matching term_hold(0), so
+// that the operations in between (a whole line: scroll, clear, text, attributes) take the lock
+// once. Holds nest. Nothing in between may wait for the front-end thread or resize the grid.
+void term_hold(int on) __attribute__((weak));
 
 // Used by the status bars (status.h).
 // Sets (non-zero) or clears the mark that makes the cells written next status-bar cells; returns

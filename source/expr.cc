@@ -15,6 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "alloc.h"
 #include "compare.h"
@@ -162,6 +167,43 @@ constexpr int assoc[kCodeCount] = {
     0, 0, 0, 0};
 // clang-format on
 
+// ---- The lexed form of expression texts --------------------------------------------------------
+// Lexing depends on the text alone (values are looked up, expanded and called only while
+// operators are reduced), so what each call of the lexer did is kept under the text and replayed
+// when the same text is evaluated again: a loop's condition is lexed once. The replay makes the
+// same operand tokens from the same spans, pushes what the lexer pushed, and leaves the cursor and
+// the operand state where the lexer left them, so that lexing can go on from there live.
+
+enum StepKind { kStepNone, kStepNumber, kStepRaw, kStepQuoted, kStepBlock, kStepLval, kStepArgs };
+constexpr int kNoPush = -1000;
+
+struct LexStep {
+  int code = kEnd;
+  int pushed = kNoPush;  // kArgsToken or 0, pushed by the lexer ahead of its code
+  StepKind kind = kStepNone;
+  size_t start = 0, length = 0;  // the operand's span in the text
+  size_t end = 0;                // the cursor afterwards, from the start of the text
+  int operand = 0;               // the operand state afterwards
+};
+
+struct LexedText {
+  std::vector<LexStep> steps;
+};
+
+constexpr size_t kLexedTextsKept = 1024;  // then the table starts again
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+std::unordered_map<std::string, std::shared_ptr<const LexedText>, TextHash, std::equal_to<>>
+    &lexed_texts() {
+  static auto *texts = new std::unordered_map<std::string, std::shared_ptr<const LexedText>,
+                                              TextHash, std::equal_to<>>;
+  return *texts;
+}
+
 struct MathToken {
   int used;              // kLval | kRaw | ... : the forms present
   char *lval;            // identifier text as written (owned)
@@ -185,6 +227,14 @@ struct MathState {
   int errflag;
   int last_token;
   const char *args;  // never null
+  // The lexed form of the text (see "The lexed form of expression texts"): the steps replayed
+  // instead of lexing, or recorded for the next evaluation of the same text.
+  char *text;  // the start of the caller's text, which the spans and cursors count from
+  const LexedText *replay;
+  size_t replay_at;
+  std::vector<LexStep> *recording;
+  LexStep *step;     // the step the lexer is on while it records
+  bool uncacheable;  // the lexer reported something: the text is lexed again next time
 };
 
 // The token strings are freed however the evaluation ends, a panic in a callee included.
@@ -199,6 +249,22 @@ struct MathStateCleanup {
     new_free(&state->orig_expr);
   }
 };
+
+void push_token(MathState *s, int index);
+
+// The lexer made an operand of the span [start, start + length).
+void note_operand(MathState *s, StepKind kind, const char *start, size_t length) {
+  if (!s->step) return;
+  s->step->kind = kind;
+  s->step->start = static_cast<size_t>(start - s->text);
+  s->step->length = length;
+}
+
+// A token the lexer pushes ahead of its code.
+void lexer_push(MathState *s, int index) {
+  push_token(s, index);
+  if (s->step) s->step->pushed = index;
+}
 
 bool tracing() {
   return (x_debug & kXdebugNewMathDebug) != 0 && !debuglog_secret_held();
@@ -527,6 +593,7 @@ int lexerr(MathState *s, const char *format, ...) {
   va_end(args);
   my_error("%s", message);
   s->errflag = 1;
+  s->uncacheable = true;
   return kEnd;
 }
 
@@ -535,7 +602,7 @@ int binary_operator(MathState *s, int code, int length) {
   if (s->operand == 1)
     return lexerr(s, "A binary operator (%.*s) was found where an operand was expected", length,
                   s->ptr);
-  if (s->operand == 2) push_token(s, kArgsToken);
+  if (s->operand == 2) lexer_push(s, kArgsToken);
   s->ptr += length;
   s->operand = 1;
   return code;
@@ -568,8 +635,23 @@ int lex_number(MathState *s) {
   char *end = nullptr;
   strtod_l(s->ptr, &end, c_numeric());
   if (end == s->ptr) end = s->ptr + 1;
+  note_operand(s, kStepNumber, s->ptr, end - s->ptr);
   int index = s->noeval ? 0 : make_text_token(s, kExpanded, copy_span(s->ptr, end - s->ptr));
   return operand_token(s, index, end);
+}
+
+// The token of a literal whose inside is [inside, inside + length): "text" and [text] as written,
+// 'text' unescaped, {block} run as an anonymous function for its value.
+int literal_token(MathState *s, StepKind kind, const char *inside, size_t length) {
+  char *text = copy_span(inside, length);
+  if (kind == kStepRaw) return make_text_token(s, kRaw, text);
+  char *value = nullptr;
+  if (kind == kStepQuoted)
+    malloc_strcat_ues(&value, text, "'");
+  else
+    value = call_lambda_function(nullptr, text, s->args);
+  new_free(&text);
+  return make_text_token(s, kExpanded, value ? value : malloc_strcdup(1, ""));
 }
 
 // "text", [text], 'text' and {block}. An opening character without its closing one takes the
@@ -593,23 +675,15 @@ int lex_literal(MathState *s) {
   }
   char *end = close ? close : inside + strlen(inside);
   char *resume = close ? close + 1 : end;
+  note_operand(s,
+               *open == '\''  ? kStepQuoted
+               : *open == '{' ? kStepBlock
+                              : kStepRaw,
+               inside, end - inside);
   if (s->noeval) return operand_token(s, 0, resume);
 
-  char *text = copy_span(inside, end - inside);
-  int index;
-  if (*open == '"' || *open == '[') {
-    index = make_text_token(s, kRaw, text);
-  } else if (*open == '\'') {
-    char *unescaped = nullptr;
-    malloc_strcat_ues(&unescaped, text, "'");
-    new_free(&text);
-    index = make_text_token(s, kExpanded, unescaped ? unescaped : malloc_strcdup(1, ""));
-  } else {
-    char *result = call_lambda_function(nullptr, text, s->args);
-    new_free(&text);
-    index = make_text_token(s, kExpanded, result ? result : malloc_strcdup(1, ""));
-  }
-  return operand_token(s, index, resume);
+  StepKind kind = *open == '\'' ? kStepQuoted : *open == '{' ? kStepBlock : kStepRaw;
+  return operand_token(s, literal_token(s, kind, inside, end - inside), resume);
 }
 
 // f (1, 2) and "f"(x): the argument text, unexpanded, up to the matching ")".
@@ -617,6 +691,7 @@ int lex_call_arguments(MathState *s) {
   char *inside = s->ptr + 1;
   ssize_t offset = MatchingBracket(inside, '(', ')');
   char *end = offset >= 0 ? inside + offset : inside + strlen(inside);
+  note_operand(s, kStepArgs, inside, end - inside);
   s->last_token = s->noeval ? 0 : make_text_token(s, kRaw, copy_span(inside, end - inside));
   s->ptr = offset >= 0 ? end + 1 : end;
   return kCallOp;
@@ -646,8 +721,10 @@ int lex_identifier(MathState *s, char *name_start) {
         "Erf.  I'm trying to find an lval at [%s] and I'm not having much luck finding one.  "
         "Punting the rest of this expression",
         s->ptr);
+    s->uncacheable = true;
     return operand_token(s, 0, s->ptr + strlen(s->ptr));
   }
+  note_operand(s, kStepLval, name_start, pos - name_start);
   if (s->noeval) return operand_token(s, 0, pos);
   int index = make_text_token(s, kLval, copy_span(name_start, pos - name_start));
   if (tracing()) yell("Parsed identifier token [%s]", s->tokens[index < 0 ? 0 : index].lval);
@@ -705,7 +782,7 @@ int lex_token(MathState *s) {
   bool expecting = s->operand != 0;
   switch (*p) {
     case 0:
-      if (s->operand == 2) push_token(s, kArgsToken);
+      if (s->operand == 2) lexer_push(s, kArgsToken);
       s->operand = 1;
       return kEnd;
     case '(':
@@ -714,8 +791,8 @@ int lex_token(MathState *s) {
       return prefix_operator(s, kGroupOp, 1, 1);
     case ')':
       // "()" is the empty string; "#)" counts $*.
-      if (s->operand == 2) push_token(s, kArgsToken);
-      if (s->operand == 1) push_token(s, 0);
+      if (s->operand == 2) lexer_push(s, kArgsToken);
+      if (s->operand == 1) lexer_push(s, 0);
       s->ptr++;
       s->operand = 0;
       return kCloseParen;
@@ -771,7 +848,7 @@ int lex_token(MathState *s) {
       return longest_binary(s, kXorForms);
     case '?':
       if (at(p, "??")) return binary_operator(s, kCoalesce, 2);
-      if (s->operand == 2) push_token(s, kArgsToken);
+      if (s->operand == 2) lexer_push(s, kArgsToken);
       return prefix_operator(s, kQuestion, 1, 1);
     case ':':
       if (!expecting) return prefix_operator(s, kColon, 1, 1);
@@ -792,9 +869,52 @@ int lex_token(MathState *s) {
   return lex_identifier(s, dollar ? dollar : p);
 }
 
+// What the recorded step did, done again: its push, its operand token (none under noeval), the
+// cursor and the operand state it left.
+int replay_step(MathState *s, const LexStep &step) {
+  if (step.pushed != kNoPush) push_token(s, step.pushed);
+  const char *span = s->text + step.start;
+  int index = 0;
+  if (!s->noeval) {
+    switch (step.kind) {
+      case kStepNone:
+        break;
+      case kStepNumber:
+        index = make_text_token(s, kExpanded, copy_span(span, step.length));
+        break;
+      case kStepRaw:
+      case kStepQuoted:
+      case kStepBlock:
+        index = literal_token(s, step.kind, span, step.length);
+        break;
+      case kStepLval:
+        index = make_text_token(s, kLval, copy_span(span, step.length));
+        break;
+      case kStepArgs:
+        index = make_text_token(s, kRaw, copy_span(span, step.length));
+        break;
+    }
+  }
+  if (step.kind != kStepNone) s->last_token = index;
+  s->ptr = s->text + step.end;
+  s->operand = step.operand;
+  return step.code;
+}
+
 int zzlex(MathState *s) {
+  if (s->replay && s->replay_at < s->replay->steps.size())
+    return replay_step(s, s->replay->steps[s->replay_at++]);
   if (tracing()) yell("Parsing next token from: [%s]", s->ptr);
+  LexStep step;
+  s->step = s->recording ? &step : nullptr;
   int code = lex_token(s);
+  s->step = nullptr;
+  if (s->recording) {
+    step.code = code;
+    step.end = static_cast<size_t>(s->ptr - s->text);
+    step.operand = s->operand;
+    s->recording->push_back(step);
+  }
   if (tracing()) yell("After token: [%s]", s->ptr);
   return code;
 }
@@ -1309,9 +1429,31 @@ char *matheval(char *expr, const char *args) {
   s->sp = -1;
   s->args = args ? args : "";
   s->ptr = expr;
+  s->text = expr;
   s->orig_expr = malloc_strcdup(1, expr);
 
+  // Traces show the lexer at work, so a traced evaluation always lexes.
+  std::shared_ptr<const LexedText> lexed;
+  std::vector<LexStep> recording;
+  if (!tracing()) {
+    auto &texts = lexed_texts();
+    auto it = texts.find(std::string_view(expr));
+    if (it != texts.end())
+      lexed = it->second;
+    else
+      s->recording = &recording;
+  }
+  s->replay = lexed.get();
+
   mathparse(s, kTopLevel);
+
+  if (s->recording && !s->errflag && !s->uncacheable) {
+    auto &texts = lexed_texts();
+    if (texts.size() >= kLexedTextsKept) texts.clear();
+    auto entry = std::make_shared<LexedText>();
+    entry->steps = std::move(recording);
+    texts.emplace(s->orig_expr, std::move(entry));
+  }
 
   if (s->errflag) return malloc_strcdup(1, "");
   if (s->sp != 0)

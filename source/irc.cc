@@ -541,7 +541,8 @@ void run_startup_statements() {
 }  // namespace
 
 int zelk_engine_main(int argc, char **argv) {
-  static char stdout_buffer[1024];
+  // Flushed once per pass of the main loop: a flood's lines go out in a few large writes.
+  static char stdout_buffer[64 * 1024];
   engine_thread_id = pthread_self();
   engine_thread_known = true;
 

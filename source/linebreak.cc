@@ -328,6 +328,30 @@ char *prepare_display_fixed_size(const char *orig_str, int max_cols, int allow_t
 
 // ---- Measuring and drawing ----------------------------------------------------------------------
 
+namespace {
+
+// The bytes of a line on their way to the terminal, kept between lines so that drawing a line
+// allocates nothing; written out in one piece before each attribute change and at the end.
+class TerminalText {
+ public:
+  void add(int32_t cp) {
+    char bytes[16];
+    ucs_to_console(cp, bytes, sizeof(bytes));
+    text_.append(bytes);
+  }
+  void flush() {
+    if (!text_.empty() && term_write) term_write(text_.data(), text_.size());
+    text_.clear();
+  }
+
+ private:
+  std::string text_;
+};
+
+TerminalText terminal_text;
+
+}  // namespace
+
 int output_with_count(const char *str, int clreol, int output) {
   if (clreol && output && term_clreol) term_clreol();
   int allow_c1 = get_int_var(ALLOW_C1_CHARS_VAR);
@@ -341,7 +365,10 @@ int output_with_count(const char *str, int clreol, int output) {
       case UnitKind::kInvalid:
         break;
       case UnitKind::kRecord:
-        if (output) term_attribute(&unit.attr);
+        if (output) {
+          terminal_text.flush();
+          term_attribute(&unit.attr);
+        }
         break;
       case UnitKind::kBell:
         beeps++;
@@ -350,22 +377,22 @@ int output_with_count(const char *str, int clreol, int output) {
       case UnitKind::kChar: {
         if (unit.cp == 0x13) {
           cols++;
-          if (output && term_right) term_right(1);
+          if (output && term_right) {
+            terminal_text.flush();
+            term_right(1);
+          }
           break;
         }
         if (unit.cp >= 0x80 && unit.cp <= 0x9F && !allow_c1) break;
         int width = codepoint_numcolumns(unit.cp);
         if (width > 0) cols += width;
-        if (output && putchar_x) {
-          char bytes[16];
-          ucs_to_console(unit.cp, bytes, sizeof(bytes));
-          for (const char *b = bytes; *b; b++) putchar_x(static_cast<unsigned char>(*b));
-        }
+        if (output) terminal_text.add(unit.cp);
         break;
       }
     }
   }
   if (output) {
+    terminal_text.flush();
     if (beeps && term_beep) term_beep();
     if (term_all_off) term_all_off();
   }

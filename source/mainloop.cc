@@ -2,6 +2,7 @@
 #include "mainloop.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "exec.h"
@@ -87,6 +88,8 @@ void io(const char *what) {
   struct timeval timeout = TimerTimeout();
   make_window_current_by_refnum(0);
 
+  // What the pass before printed in the plain standard-output mode is shown before the wait.
+  fflush(stdout);
   int result = do_wait(&timeout);
   int wait_errno = errno;
   timer_clock(&now);

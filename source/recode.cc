@@ -49,8 +49,9 @@ struct RecodeRule {
   char *si_text;      // the text si's fields point into (parsing cuts it up)
   iconv_t inbound_handle;
   iconv_t outbound_handle;
-  int magic;   // 1: a fallback rule, never removed, target not parsed
-  int source;  // 1 from the locale, 2 default, 3 set by the user
+  int magic;     // 1: a fallback rule, never removed, target not parsed
+  int source;    // 1 from the locale, 2 default, 3 set by the user
+  bool is_utf8;  // encoding names UTF-8: decided when it is set, not for every character
 };
 
 constexpr int kMaxRules = 128;
@@ -129,6 +130,7 @@ RecodeRule *new_rule(const char *target, const char *encoding, int source, int m
   clear_serverinfo(&rule->si);
   malloc_strcpy(&rule->target, target);
   malloc_strcpy(&rule->encoding, encoding);
+  rule->is_utf8 = !my_stricmp(encoding, "UTF-8");
   rule->inbound_handle = kNoHandle;
   rule->outbound_handle = kNoHandle;
   rule->magic = magic;
@@ -163,6 +165,7 @@ int first_empty_slot() {
 
 void set_rule_encoding(RecodeRule *rule, const char *encoding) {
   malloc_strcpy(&rule->encoding, encoding);
+  rule->is_utf8 = !my_stricmp(encoding, "UTF-8");
   rule->source = 3;
   close_converters(rule);
 }
@@ -499,6 +502,11 @@ const char *outbound_recode(const char *to, int server, const char *message, cha
   return *extra;
 }
 
+bool console_is_utf8() {
+  RecodeRule *console = recode_rules[kConsoleRule];
+  return !console || console->is_utf8;
+}
+
 int ucs_to_console(int codepoint, char *deststr, int deststrsiz) {
   if (!deststr || deststrsiz < 1) return -1;
   auto question_mark = [&] {
@@ -513,13 +521,12 @@ int ucs_to_console(int codepoint, char *deststr, int deststrsiz) {
   if (codepoint < 0 || codepoint > 0x10FFFF) return question_mark();
   char utf8[8];
   int len = ucs_to_utf8(codepoint, utf8, sizeof utf8);
-  RecodeRule *console = recode_rules[kConsoleRule];
-  if (!console || !my_stricmp(console->encoding, "UTF-8")) {
+  if (console_is_utf8()) {
     if (deststrsiz <= len) return question_mark();
     memcpy(deststr, utf8, static_cast<size_t>(len) + 1);
     return 0;
   }
-  iconv_t cd = outbound_converter(console);
+  iconv_t cd = outbound_converter(recode_rules[kConsoleRule]);
   if (!handle_ok(cd)) return question_mark();
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char *in = utf8;

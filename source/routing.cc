@@ -42,6 +42,19 @@ constexpr int kMaxRewriteDepth = 4;
 // Nesting depth of add_to_window's rewriting: a rewrite whose expansion prints nests.
 int rewrite_depth = 0;
 
+// Keeps the front end's grid locked while one line is written into it.
+class TermHold {
+ public:
+  TermHold() {
+    if (term_hold) term_hold(1);
+  }
+  ~TermHold() {
+    if (term_hold) term_hold(0);
+  }
+  TermHold(const TermHold &) = delete;
+  TermHold &operator=(const TermHold &) = delete;
+};
+
 void write_to_stdout(const char *text) {
   fputs(text, stdout);
   fputc('\n', stdout);
@@ -133,9 +146,10 @@ void add_to_screen(const char *text) {
   }
   if (dumb_mode) {
     add_to_lastlog(current->refnum, text);
+    // Standard output is flushed once per pass of the main loop, before it waits (mainloop.h):
+    // a write for every line would cost more than the line itself.
     if (privileged_output || routing_outside.hook(kHookWindow, "%u %s", current->user_refnum, text))
       write_to_stdout(text);
-    fflush(stdout);
     return;
   }
 
@@ -216,6 +230,12 @@ void rite(int window, const char *line) {
       if (w->scrollback_distance_from_display_ip > w->display_lines)
         panic(1, "Can't output to window [%d] because it is scrolling back: [%d] [%d]",
               w->user_refnum, w->scrollback_distance_from_display_ip, w->display_lines);
+    }
+  }
+  // From here to the end the line is written into the grid under one lock.
+  TermHold hold;
+  if (!dumb_mode) {
+    if (w->cursor == w->display_lines) {
       int amount =
           w->scroll_lines >= 1 ? w->scroll_lines : std::max(1, get_int_var(SCROLL_LINES_VAR));
       amount = std::min<int>(amount, w->display_lines);

@@ -356,6 +356,47 @@ TEST_F(ExprTest, OperandsAreWorkedOutOnlyWhenNeeded) {
   }
 }
 
+// A text is lexed once and its lexed form replayed after: each pass must still look values up,
+// call, short-circuit and choose afresh, as the first one did.
+TEST_F(ExprTest, ATextEvaluatedAgainSeesTheNewValues) {
+  ASSERT_EQ(make_local_stack("EXPR_TEST"), 1);
+  struct {
+    const char *x;  // X before the pass
+    const char *args;
+    const char *expr;
+    const char *expected;
+    int calls;
+  } passes[] = {
+      {"1", "", "X ? ztcount(then) : ztcount(else)", "then", 1},
+      {"0", "", "X ? ztcount(then) : ztcount(else)", "else", 1},
+      {"0", "", "X && ztcount(a)", "0", 0},
+      {"1", "", "X && ztcount(a)", "1", 1},
+      {"2", "a b c", "X + #", "5", 0},
+      {"3", "a", "X + #", "4", 0},
+      {"4", "", "{@ function_return = X} + 1", "5", 0},
+      {"5", "", "{@ function_return = X} + 1", "6", 0},
+      {"6", "", "X++ ## 'it\\'s' ## [ a]", "6it's a", 0},
+      {"7", "", "X++ ## 'it\\'s' ## [ a]", "7it's a", 0},
+      {"8", "", "ztcount($0 $X) ## \"\"", "y 8", 1},
+      {"9", "", "ztcount($0 $X) ## \"\"", "y 9", 1},
+  };
+  for (const auto &pass : passes) {
+    add_var_alias("X", pass.x, 0);
+    count_calls = 0;
+    std::string result;
+    shown_by([&] { result = eval(pass.expr, pass.args[0] ? pass.args : "y"); });
+    EXPECT_EQ(result, pass.expected) << pass.expr << " with X=" << pass.x;
+    EXPECT_EQ(count_calls, pass.calls) << pass.expr << " with X=" << pass.x;
+  }
+  destroy_local_stack();
+  // A text the lexer reports on is reported every time.
+  for (const char *text : {"= 5", "1 !", "1 + ; 2"}) {
+    std::vector<std::string> first = shown_by([&] { eval(text); });
+    EXPECT_FALSE(first.empty()) << text;
+    EXPECT_EQ(shown_by([&] { eval(text); }), first) << text;
+  }
+}
+
 TEST_F(ExprTest, Blocks) {
   // A block runs in the caller's frame, as it would inside the running alias.
   ASSERT_EQ(make_local_stack("EXPR_TEST"), 1);

@@ -43,15 +43,23 @@ void append_utf16(std::vector<char> &text, uint32_t cp) {
   }
 }
 
-LONG band_bottom(const PmTerm *t, int row) {
-  return (t->rows - 1 - row) * t->cyCell;
+// What a paint draws from: a copy of the grid and its cursor, taken under pm_grid_lock, so that
+// the engine can go on writing while the rows are drawn. Kept between paints (no allocation).
+struct GridCopy {
+  std::vector<PmCell> cells;
+  int cols = 0, rows = 0;
+  int curx = 0, cury = 0;
+};
+
+LONG band_bottom(const PmTerm *t, const GridCopy &g, int row) {
+  return (g.rows - 1 - row) * t->cyCell;
 }
 
-void draw_row(PmTerm *t, int row) {
-  const PmCell *cells = t->grid + static_cast<size_t>(row) * t->cols;
-  LONG bottom = band_bottom(t, row);
+void draw_row(PmTerm *t, const GridCopy &g, int row) {
+  const PmCell *cells = g.cells.data() + static_cast<size_t>(row) * g.cols;
+  LONG bottom = band_bottom(t, g, row);
   int col = 0;
-  while (col < t->cols) {
+  while (col < g.cols) {
     if (cells[col].attr & kAttrWideRight) {
       col++;
       continue;
@@ -61,7 +69,7 @@ void draw_row(PmTerm *t, int row) {
     int start = col;
     std::vector<char> text;
     append_utf16(text, cells[col++].cp);
-    while (col < t->cols) {
+    while (col < g.cols) {
       if (cells[col].attr & kAttrWideRight) {
         col++;
         continue;
@@ -96,14 +104,14 @@ int displayed_background(const PmCell &cell) {
   return cell.bg & 15;
 }
 
-void draw_caret(PmTerm *t, const RECTL &area) {
-  if (!pm_caret_on.load() || t->curx < 0 || t->curx >= t->cols || t->cury < 0 || t->cury >= t->rows)
+void draw_caret(PmTerm *t, const GridCopy &g, const RECTL &area) {
+  if (!pm_caret_on.load() || g.curx < 0 || g.curx >= g.cols || g.cury < 0 || g.cury >= g.rows)
     return;
-  LONG bottom = band_bottom(t, t->cury);
+  LONG bottom = band_bottom(t, g, g.cury);
   if (!(bottom < area.yTop && bottom + t->cyCell > area.yBottom)) return;
-  RECTL cell_rect{t->curx * t->cxCell, bottom, (t->curx + 1) * t->cxCell, bottom + t->cyCell};
+  RECTL cell_rect{g.curx * t->cxCell, bottom, (g.curx + 1) * t->cxCell, bottom + t->cyCell};
   WinFillRect(t->hps, &cell_rect, kCaret);
-  const PmCell &cell = t->grid[static_cast<size_t>(t->cury) * t->cols + t->curx];
+  const PmCell &cell = g.cells[static_cast<size_t>(g.cury) * g.cols + g.curx];
   if (cell.cp == 0 || cell.cp == ' ') return;
   std::vector<char> text;
   append_utf16(text, cell.cp);
@@ -171,22 +179,33 @@ void pm_make_buffer(PmTerm *t) {
 }
 
 void pm_paint(const RECTL *rect) {
-  std::lock_guard lock(pm_grid_lock);
+  static GridCopy g;
   PmTerm *t = pm_active.load();
-  if (!t || !t->grid || !t->hps || !rect) return;
-  make_buffer_locked(t);
+  if (!t || !rect) return;
   const RECTL &area = *rect;
+  {
+    // The lock is held only while the grid is copied.
+    std::lock_guard lock(pm_grid_lock);
+    if (!t->grid || !t->hps) return;
+    make_buffer_locked(t);
+    g.cols = t->cols;
+    g.rows = t->rows;
+    g.curx = t->curx;
+    g.cury = t->cury;
+    g.cells.assign(t->grid, t->grid + static_cast<size_t>(t->cols) * t->rows);
+    for (int row = 0; row < g.rows; row++) {
+      LONG bottom = band_bottom(t, g, row);
+      if (bottom < area.yTop && bottom + t->cyCell > area.yBottom) t->dirty[row] = 0;
+    }
+  }
   HPS window_ps = t->hps;
-  LONG width = t->cols * t->cxCell, height = t->rows * t->cyCell;
+  LONG width = g.cols * t->cxCell, height = g.rows * t->cyCell;
   bool offscreen = t->hpsMem && t->bufW == width && t->bufH == height;
   if (offscreen) t->hps = t->hpsMem;
   GpiSetCp(t->hps, 1200);
-  for (int row = 0; row < t->rows; row++) {
-    LONG bottom = band_bottom(t, row);
-    if (bottom < area.yTop && bottom + t->cyCell > area.yBottom) {
-      draw_row(t, row);
-      t->dirty[row] = 0;
-    }
+  for (int row = 0; row < g.rows; row++) {
+    LONG bottom = band_bottom(t, g, row);
+    if (bottom < area.yTop && bottom + t->cyCell > area.yBottom) draw_row(t, g, row);
   }
   // The strips outside the grid go straight to the window: an off-screen bitmap is only as large
   // as the grid, so filling them there would leave them unpainted.
@@ -198,7 +217,7 @@ void pm_paint(const RECTL *rect) {
     RECTL top{area.xLeft, height, std::min(area.xRight, width), area.yTop};
     WinFillRect(window_ps, &top, 0);
   }
-  draw_caret(t, area);
+  draw_caret(t, g, area);
   if (offscreen) {
     POINTL points[3] = {{area.xLeft, area.yBottom},
                         {std::min(area.xRight, t->bufW), std::min(area.yTop, t->bufH)},

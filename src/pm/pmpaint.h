@@ -4,7 +4,8 @@
 //
 // What is on the grid is pmterm.h's; when to paint is the window procedure's (pmwinproc.h).
 //
-// Front-end thread only. Painting holds pm_grid_lock while it reads the grid.
+// Front-end thread only. Painting holds pm_grid_lock only while it copies the grid; the rows are
+// drawn from the copy.
 #ifndef ZELK_PMPAINT_H
 #define ZELK_PMPAINT_H
 

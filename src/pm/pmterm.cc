@@ -33,6 +33,27 @@ int csi_len = 0;
 int need = 0;      // UTF-8 continuation bytes still expected
 uint32_t acc = 0;  // the code point being assembled
 
+// How deep the calling thread's term_hold nests, and whether the outermost hold took the grid
+// lock (a hold while an extra screen is drawn leaves the grid alone).
+thread_local int hold_depth = 0;
+thread_local bool hold_locked = false;
+
+// pm_grid_lock for one operation, unless the calling thread already holds it through term_hold.
+class GridLock {
+ public:
+  GridLock() : locked_(hold_depth == 0 || !hold_locked) {
+    if (locked_) pm_grid_lock.lock();
+  }
+  ~GridLock() {
+    if (locked_) pm_grid_lock.unlock();
+  }
+  GridLock(const GridLock &) = delete;
+  GridLock &operator=(const GridLock &) = delete;
+
+ private:
+  bool locked_;
+};
+
 constexpr int kCsiKept = 47;
 constexpr int kSgrMax = 48;
 
@@ -43,7 +64,7 @@ PmTerm *grid_term() {
 }
 
 void set_attr(uint16_t bit, bool on) {
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   PmTerm *t = pm_active.load();
   if (!t) return;
   t->cur_attr = on ? (t->cur_attr | bit) : (t->cur_attr & ~bit);
@@ -270,7 +291,7 @@ int term_resize() {
 // ---- Attributes ---------------------------------------------------------------------------------
 void term_reset() {
   if (screen_term_active()) return screen_term_reset();
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = pm_active.load()) reset_attrs(t);
 }
 
@@ -329,25 +350,25 @@ void term_altcharset_off() {
 
 void term_set_foreground(uint8_t c) {
   if (screen_term_active()) return screen_term_set_foreground(c);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_fg = c;
 }
 
 void term_set_background(uint8_t c) {
   if (screen_term_active()) return screen_term_set_background(c);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_bg = c;
 }
 
 void term_set_bold_foreground(uint8_t c) {
   if (screen_term_active()) return screen_term_set_bold_foreground(c);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_fg = static_cast<uint8_t>((c & 7) + 8);
 }
 
 void term_set_bold_background(uint8_t c) {
   if (screen_term_active()) return screen_term_set_bold_background(c);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = pm_active.load()) t->cur_bg = static_cast<uint8_t>(c & 7);
 }
 
@@ -373,7 +394,7 @@ void term_beep() {
 // ---- Cursor -------------------------------------------------------------------------------------
 void term_gotoxy(int col, int row) {
   if (screen_term_active()) return screen_term_gotoxy(col, row);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
   t->curx = std::clamp(col, 0, t->cols - 1);
@@ -382,18 +403,18 @@ void term_gotoxy(int col, int row) {
 
 void term_cr() {
   if (screen_term_active()) return screen_term_cr();
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = grid_term()) t->curx = 0;
 }
 
 void term_newline() {
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = grid_term()) line_feed(t);
 }
 
 void term_right(int n) {
   if (screen_term_active()) return screen_term_right(n);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
   t->curx = static_cast<int>(std::min<long long>(static_cast<long long>(t->curx) + n, t->cols - 1));
@@ -403,7 +424,7 @@ void term_right(int n) {
 // ---- Clearing and scrolling ---------------------------------------------------------------------
 void term_clreol() {
   if (screen_term_active()) return screen_term_clreol();
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   PmTerm *t = grid_term();
   if (!t || t->cury < 0 || t->cury >= t->rows) return;
   PmCell blank{32, status_bit(), t->cur_fg, t->cur_bg};
@@ -413,7 +434,7 @@ void term_clreol() {
 
 void term_clrscr() {
   if (screen_term_active()) return screen_term_clrscr();
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   PmTerm *t = grid_term();
   if (!t) return;
   std::fill_n(t->grid, static_cast<size_t>(t->cols) * t->rows, PmCell{0, 0, 0, 0});
@@ -423,7 +444,7 @@ void term_clrscr() {
 
 void term_scroll(int top, int bottom, int n) {
   if (screen_term_active()) return screen_term_scroll(top, bottom, n);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   PmTerm *t = grid_term();
   if (!t || n == 0 || top == bottom || top > bottom) return;
   top = std::max(top, 0);
@@ -447,9 +468,31 @@ void term_scroll(int top, int bottom, int n) {
 // ---- Output -------------------------------------------------------------------------------------
 int putchar_x(int byte) {
   if (screen_term_active()) return screen_term_putchar(byte);
-  std::lock_guard lock(pm_grid_lock);
+  GridLock lock;
   if (PmTerm *t = grid_term()) decode_byte(t, static_cast<unsigned char>(byte));
   return byte;
+}
+
+void term_write(const char *bytes, size_t len) {
+  if (screen_term_active()) {
+    for (size_t i = 0; i < len; i++) screen_term_putchar(static_cast<unsigned char>(bytes[i]));
+    return;
+  }
+  GridLock lock;
+  PmTerm *t = grid_term();
+  if (!t) return;
+  for (size_t i = 0; i < len; i++) decode_byte(t, static_cast<unsigned char>(bytes[i]));
+}
+
+void term_hold(int on) {
+  if (on) {
+    if (hold_depth++ > 0) return;
+    hold_locked = !screen_term_active();
+    if (hold_locked) pm_grid_lock.lock();
+  } else if (hold_depth > 0 && --hold_depth == 0 && hold_locked) {
+    hold_locked = false;
+    pm_grid_lock.unlock();
+  }
 }
 
 int term_inputline_putchar(uint8_t byte) {

@@ -6,8 +6,9 @@
 //
 // Threads: every operation runs on the engine thread, except term_resize, which the front-end
 // thread also calls before the engine is ready. The grid, its dirty flags, the cursor and the
-// current attributes are guarded by pm_grid_lock: every operation here takes it, and so does the
-// painter while it reads the grid; a resize can therefore never free a grid that is being painted.
+// current attributes are guarded by pm_grid_lock: every operation here takes it (once for a whole
+// line between term_hold(1) and term_hold(0)), and so does the painter while it reads the grid; a
+// resize can therefore never free a grid that is being painted.
 // Every operation does nothing (or returns its value for "no terminal") while pm_active is null.
 #ifndef ZELK_PMTERM_H
 #define ZELK_PMTERM_H
@@ -107,6 +108,10 @@ void term_set_bold_background(uint8_t c);
 int pm_mark_status(int on);
 // Feeds one byte to the decoder; returns the byte.
 int putchar_x(int byte);
+// Feeds len bytes to the decoder under one lock.
+void term_write(const char *bytes, size_t len);
+// Holds the grid lock for the calling thread from term_hold(1) to the matching term_hold(0).
+void term_hold(int on);
 int term_inputline_putchar(uint8_t byte);
 // Asks the front-end thread to repaint the dirty rows; at most one request is outstanding.
 void term_flush();

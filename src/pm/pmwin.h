@@ -245,6 +245,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // A timer that posts WM_TIMER (first parameter = id) to hwnd every `ms` milliseconds. Returns the
 // id, 0 on failure.
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG id, ULONG ms);
+// Stops that timer; false when there was none.
+BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG id);
 
 // ---- Windows ------------------------------------------------------------------------------------
 BOOL WinRegisterClass(HAB hab, const char *name, PFNWP proc, ULONG style, ULONG window_words);

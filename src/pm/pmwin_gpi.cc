@@ -129,8 +129,9 @@ void fill(PmSurface &surface, RECTL r, uint32_t color) {
   r.yBottom = std::max<LONG>(r.yBottom, 0);
   r.xRight = std::min(r.xRight, surface.cx);
   r.yTop = std::min(r.yTop, surface.cy);
+  if (r.xLeft >= r.xRight) return;
   for (LONG y = r.yBottom; y < r.yTop; y++)
-    for (LONG x = r.xLeft; x < r.xRight; x++) surface.at(x, y) = color;
+    std::fill_n(&surface.at(r.xLeft, y), r.xRight - r.xLeft, color);
 }
 
 void plot(PmSurface &surface, LONG x, LONG y, uint32_t color) {
@@ -412,13 +413,19 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL *points, LONG ro
   auto dst = target_of(*to);
   auto src = target_of(*from);
   if (!dst || !src) return GPI_ERROR;
-  LONG width = points[1].x - points[0].x, height = points[1].y - points[0].y;
-  for (LONG y = 0; y < height; y++) {
-    for (LONG x = 0; x < width; x++) {
-      LONG sx = points[2].x + x, sy = points[2].y + y;
-      LONG tx = points[0].x + x, ty = points[0].y + y;
-      if (src->contains(sx, sy) && dst->contains(tx, ty)) dst->at(tx, ty) = src->at(sx, sy);
-    }
+  // The rectangle is clipped to both surfaces once; each row is then one copy (a copy within one
+  // surface goes bottom-up or top-down so that no row is overwritten before it is read).
+  LONG tx = points[0].x, ty = points[0].y, sx = points[2].x, sy = points[2].y;
+  LONG width = points[1].x - tx, height = points[1].y - ty;
+  LONG skip_x = std::max({LONG{0}, -tx, -sx}), skip_y = std::max({LONG{0}, -ty, -sy});
+  tx += skip_x, sx += skip_x, ty += skip_y, sy += skip_y;
+  width = std::min({width - skip_x, dst->cx - tx, src->cx - sx});
+  height = std::min({height - skip_y, dst->cy - ty, src->cy - sy});
+  if (width <= 0 || height <= 0) return 1;
+  bool upwards = !(dst == src && ty > sy);
+  for (LONG i = 0; i < height; i++) {
+    LONG row = upwards ? i : height - 1 - i;
+    std::memmove(&dst->at(tx, ty + row), &src->at(sx, sy + row), width * sizeof(uint32_t));
   }
   return 1;
 }

@@ -8,7 +8,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "pmlog.h"
 #include "pmwin_gtk.h"
@@ -55,6 +57,15 @@ std::pair<std::string, PangoFontFamily *> resolve_face(const char *face) {
   return {stand_in, family};
 }
 
+// A character as the font draws it: its coverage over the cells it takes, top row first.
+struct Glyph {
+  LONG width = 0;              // one cell or two, in pixels
+  std::vector<uint8_t> alpha;  // width x the cell's height
+};
+
+// Characters drawn once are kept; a screen shows a few hundred, this bounds a stream of rare ones.
+constexpr size_t kGlyphsKept = 4096;
+
 // One face at one pixel size, with the cell it fills.
 struct CellFont {
   std::string face;
@@ -63,6 +74,7 @@ struct CellFont {
   bool monospace = false;
   PangoLayout *layout = nullptr;    // one character at a time
   cairo_surface_t *mask = nullptr;  // two cells of alpha, the glyph's coverage
+  std::unordered_map<uint32_t, Glyph> glyphs;
 };
 
 CellFont &cell_font(const char *face, LONG pixels) {
@@ -115,6 +127,43 @@ uint8_t blend(uint32_t under, uint32_t over, int shift, unsigned alpha) {
   return static_cast<uint8_t>((u * (255 - alpha) + o * alpha + 127) / 255);
 }
 
+// Renders a character into the font's mask and keeps its coverage.
+const Glyph &glyph_of(CellFont &font, uint32_t cp) {
+  auto it = font.glyphs.find(cp);
+  if (it != font.glyphs.end()) return it->second;
+  if (font.glyphs.size() >= kGlyphsKept) font.glyphs.clear();
+  gunichar ch = cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000) ? 0xFFFD : cp;
+  char utf8[8];
+  int len = g_unichar_to_utf8(ch, utf8);
+  pango_layout_set_text(font.layout, utf8, len);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(font.layout, nullptr, &logical);
+  Glyph &glyph = font.glyphs[cp];
+  // A character the font draws wider than one and a half cells takes two.
+  glyph.width = (2 * logical.width > 3 * font.cx ? 2 : 1) * font.cx;
+
+  cairo_t *cr = cairo_create(font.mask);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_rectangle(cr, 0, 0, glyph.width, font.cy);
+  cairo_clip(cr);
+  double baseline = static_cast<double>(pango_layout_get_baseline(font.layout)) / PANGO_SCALE;
+  cairo_move_to(cr, 0, static_cast<double>(font.cy - font.descent) - baseline);
+  pango_cairo_update_layout(cr, font.layout);
+  pango_cairo_show_layout(cr, font.layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(font.mask);
+
+  const unsigned char *alpha = cairo_image_surface_get_data(font.mask);
+  int stride = cairo_image_surface_get_stride(font.mask);
+  glyph.alpha.resize(static_cast<size_t>(glyph.width) * font.cy);
+  for (LONG row = 0; row < font.cy; row++)
+    std::memcpy(&glyph.alpha[static_cast<size_t>(row) * glyph.width], alpha + row * stride,
+                static_cast<size_t>(glyph.width));
+  return glyph;
+}
+
 }  // namespace
 
 bool pmw_gtk_query_face(const char *face, FONTMETRICS *fm) {
@@ -132,36 +181,13 @@ LONG pmw_gtk_draw_char(PmSurface &surface, const FATTRS &attrs, const SIZEF &box
                        uint32_t cp, uint32_t color) {
   CellFont &font = cell_font(attrs.szFacename, pixels_of(box));
   if (cp == 0 || cp == ' ') return font.cx;
-  gunichar ch = cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000) ? 0xFFFD : cp;
-  char utf8[8];
-  int len = g_unichar_to_utf8(ch, utf8);
-  pango_layout_set_text(font.layout, utf8, len);
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(font.layout, nullptr, &logical);
-  // A character the font draws wider than one and a half cells takes two.
-  LONG cells = 2 * logical.width > 3 * font.cx ? 2 : 1;
-  LONG width = cells * font.cx;
-
-  cairo_t *cr = cairo_create(font.mask);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_rectangle(cr, 0, 0, width, font.cy);
-  cairo_clip(cr);
-  double baseline = static_cast<double>(pango_layout_get_baseline(font.layout)) / PANGO_SCALE;
-  cairo_move_to(cr, 0, static_cast<double>(font.cy - font.descent) - baseline);
-  pango_cairo_update_layout(cr, font.layout);
-  pango_cairo_show_layout(cr, font.layout);
-  cairo_destroy(cr);
-  cairo_surface_flush(font.mask);
-
-  // Mask row 0 is the cell's top row, which in the surface (y upwards) lies highest.
-  const unsigned char *alpha = cairo_image_surface_get_data(font.mask);
-  int stride = cairo_image_surface_get_stride(font.mask);
+  const Glyph &glyph = glyph_of(font, cp);
+  // Glyph row 0 is the cell's top row, which in the surface (y upwards) lies highest.
   LONG top = y - font.descent + font.cy - 1;
   for (LONG row = 0; row < font.cy; row++) {
-    for (LONG col = 0; col < width; col++) {
-      unsigned a = alpha[row * stride + col];
+    const uint8_t *coverage = &glyph.alpha[static_cast<size_t>(row) * glyph.width];
+    for (LONG col = 0; col < glyph.width; col++) {
+      unsigned a = coverage[col];
       LONG px = x + col, py = top - row;
       if (a == 0 || !surface.contains(px, py)) continue;
       uint32_t &pixel = surface.at(px, py);
@@ -169,5 +195,5 @@ LONG pmw_gtk_draw_char(PmSurface &surface, const FATTRS &attrs, const SIZEF &box
               (static_cast<uint32_t>(blend(pixel, color, 8, a)) << 8) | blend(pixel, color, 0, a);
     }
   }
-  return width;
+  return glyph.width;
 }

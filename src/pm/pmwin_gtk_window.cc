@@ -197,6 +197,25 @@ gboolean timed_out(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// The window draws into image surfaces and never uses OpenGL, but GDK on X11 looks for GL visuals
+// as it opens the display, which loads the GL driver (tens of megabytes of it). GDK_GL=disable
+// keeps it from that while the display is opened, unless the user set GDK_GL; child processes
+// never see it.
+class NoGlWhileOpening {
+ public:
+  NoGlWhileOpening() : set_(!g_getenv("GDK_GL")) {
+    if (set_) g_setenv("GDK_GL", "disable", TRUE);
+  }
+  ~NoGlWhileOpening() {
+    if (set_) g_unsetenv("GDK_GL");
+  }
+  NoGlWhileOpening(const NoGlWhileOpening &) = delete;
+  NoGlWhileOpening &operator=(const NoGlWhileOpening &) = delete;
+
+ private:
+  bool set_;
+};
+
 // Xlib's word that the connection to the X server is gone; returning would end the process.
 int on_display_lost(Display *) {
   pmlog("the display was lost");
@@ -214,6 +233,7 @@ bool pmw_gtk_select() {
   if (!pmw_gtk_wanted.load()) return gtk_open.load();
   if (!tried) {
     tried = true;
+    NoGlWhileOpening no_gl;
     // The engine sets the locale itself; its numbers must stay in the "C" numeric locale.
     gtk_disable_setlocale();
     gtk_open = gtk_init_check(nullptr, nullptr);

@@ -357,6 +357,18 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG id, ULONG ms) {
   return id;
 }
 
+BOOL WinStopTimer(HAB, HWND hwnd, ULONG id) {
+  std::lock_guard lock(pmw_mutex());
+  Window *win = find_window(hwnd);
+  if (!win) return kFalse;
+  auto &timers = win->queue->timers;
+  auto kept = std::remove_if(timers.begin(), timers.end(),
+                             [&](const Timer &t) { return t.hwnd == hwnd && t.id == id; });
+  bool found = kept != timers.end();
+  timers.erase(kept, timers.end());
+  return found ? kTrue : kFalse;
+}
+
 // ---- Windows ------------------------------------------------------------------------------------
 BOOL WinRegisterClass(HAB hab, const char *name, PFNWP proc, ULONG, ULONG) {
   std::lock_guard lock(pmw_mutex());

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,7 +158,14 @@ void on_click(MPARAM mp1) {
   pm_click(line, col, 1);
 }
 
-void on_refresh(HWND hwnd) {
+// When the dirty rows were last handed to the painter, and whether a request waits for its turn.
+std::chrono::steady_clock::time_point last_hand_over;
+bool refresh_waiting = false;
+
+// Invalidates the dirty rows. The request is answered first: a change the engine makes from here
+// on posts a new one, so the final state of the grid is always painted.
+void hand_over_dirty_rows(HWND hwnd) {
+  last_hand_over = std::chrono::steady_clock::now();
   pm_refresh_pending = 0;
   PmTerm *t = pm_active.load();
   if (!t) return;
@@ -175,6 +184,25 @@ void on_refresh(HWND hwnd) {
   // The flags are cleared by the painter, when the rows are drawn.
   if (whole) WinInvalidateRect(hwnd, nullptr, kFalse);
   for (const RECTL &band : bands) WinInvalidateRect(hwnd, &band, kFalse);
+}
+
+void on_refresh(HWND hwnd) {
+  using std::chrono::milliseconds;
+  auto since = std::chrono::steady_clock::now() - last_hand_over;
+  if (since >= milliseconds(kPaintIntervalMs)) {
+    hand_over_dirty_rows(hwnd);
+    return;
+  }
+  if (refresh_waiting) return;
+  refresh_waiting = true;
+  auto left = std::chrono::ceil<milliseconds>(milliseconds(kPaintIntervalMs) - since);
+  WinStartTimer(0, hwnd, kPaintTimerId, static_cast<ULONG>(std::max<long long>(1, left.count())));
+}
+
+void on_paint_timer(HWND hwnd) {
+  WinStopTimer(0, hwnd, kPaintTimerId);
+  refresh_waiting = false;
+  hand_over_dirty_rows(hwnd);
 }
 
 }  // namespace
@@ -225,6 +253,7 @@ MRESULT pm_winproc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) == kCaretTimerId) on_caret_timer(hwnd);
+      if (SHORT1FROMMP(mp1) == kPaintTimerId) on_paint_timer(hwnd);
       return 0;
     case WM_CLOSE:
       // The engine ends the client on its own thread; without an engine to ask, the loop ends.

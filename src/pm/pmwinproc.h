@@ -18,6 +18,10 @@ inline constexpr ULONG kPmMsgRefresh = WM_USER + 1;  // invalidate the dirty row
 inline constexpr ULONG kPmMsgMenu = WM_USER + 2;     // install pm_pending_menu as the menu bar
 inline constexpr ULONG kPmMsgTitle = WM_USER + 3;    // set the frame's title to pm_pending_title
 inline constexpr ULONG kCaretTimerId = 42;
+// Paints follow one another at least this far apart (about 60 a second): a request that comes
+// sooner waits for this timer, and stays outstanding until then, so the engine posts no more.
+inline constexpr ULONG kPaintTimerId = 43;
+inline constexpr int kPaintIntervalMs = 16;
 // Every handled message returns 0.
 MRESULT pm_winproc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
