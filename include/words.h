@@ -135,9 +135,10 @@ char *after_expando(char *start, int lvalue, int *call);
 char *remove_brackets(const char *name, const char *args);
 
 // Owns remove_brackets(name, args) for one scope: the upper-case, bracket-free form of a name that
-// a user or a script gave.
+// a user or a script gave. A short name without subscripts is held in place, without a new string.
 struct BracketFreeName {
   char *text;
+  char inline_text[64];
   explicit BracketFreeName(const char *name, const char *args = nullptr);
   ~BracketFreeName();
   BracketFreeName(const BracketFreeName &) = delete;

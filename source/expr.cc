@@ -52,6 +52,9 @@ constexpr int kInteger = 8;
 constexpr int kFloat = 16;
 constexpr int kBoolean = 32;
 
+// SET DEBUG bit 1 has the expander trace each text it expands.
+constexpr int kDebugExpansions = 1 << 1;
+
 constexpr int kMaxTokens = 80;    // token records, token 0 included
 constexpr int kMaxOperands = 80;  // operand stack depth
 constexpr int kArgsToken = -14;   // not a record: the caller's argument text ($*)
@@ -215,26 +218,28 @@ struct MathToken {
 };
 
 struct MathState {
-  char *orig_expr;  // copy of the text, for the "missing operators" report (owned)
-  char *ptr;        // lexer cursor into the caller's text
-  int noeval;       // non-zero: parse only; nothing is evaluated, called or assigned
-  int operand;      // 0 after an operand, 1 operand expected, 2 operand may be left out
-  int token;        // records in use
+  char *orig_expr = nullptr;  // copy of the text, for the "missing operators" report (owned)
+  char *ptr = nullptr;        // lexer cursor into the caller's text
+  int noeval = 0;             // non-zero: parse only; nothing is evaluated, called or assigned
+  int operand = 0;            // 0 after an operand, 1 operand expected, 2 operand may be left out
+  int token = 0;              // records in use
+  // Only the records below `token` and the stack up to `sp` are ever read, so neither is cleared
+  // ahead: a record is cleared when it is taken.
   MathToken tokens[kMaxTokens + 1];
   int stack[kMaxOperands + 1];
-  int sp;  // top of stack; -1 = empty
-  int mtok;
-  int errflag;
-  int last_token;
-  const char *args;  // never null
+  int sp = -1;  // top of stack; -1 = empty
+  int mtok = 0;
+  int errflag = 0;
+  int last_token = 0;
+  const char *args = "";  // never null
   // The lexed form of the text (see "The lexed form of expression texts"): the steps replayed
   // instead of lexing, or recorded for the next evaluation of the same text.
-  char *text;  // the start of the caller's text, which the spans and cursors count from
-  const LexedText *replay;
-  size_t replay_at;
-  std::vector<LexStep> *recording;
-  LexStep *step;     // the step the lexer is on while it records
-  bool uncacheable;  // the lexer reported something: the text is lexed again next time
+  char *text = nullptr;  // the start of the caller's text, which the spans and cursors count from
+  const LexedText *replay = nullptr;
+  size_t replay_at = 0;
+  std::vector<LexStep> *recording = nullptr;
+  LexStep *step = nullptr;   // the step the lexer is on while it records
+  bool uncacheable = false;  // the lexer reported something: the text is lexed again next time
 };
 
 // The token strings are freed however the evaluation ends, a panic in a callee included.
@@ -268,6 +273,15 @@ void lexer_push(MathState *s, int index) {
 
 bool tracing() {
   return (x_debug & kXdebugNewMathDebug) != 0 && !debuglog_secret_held();
+}
+
+// A variable name that the expander leaves as it is and that "$" followed by it looks up alone: a
+// letter or "_", then letters, digits, "_" and ".".
+bool plain_name(const char *text) {
+  if (!isalpha(static_cast<unsigned char>(*text)) && *text != '_') return false;
+  for (text++; *text; text++)
+    if (!isalnum(static_cast<unsigned char>(*text)) && *text != '_' && *text != '.') return false;
+  return true;
 }
 
 // ---- Numbers as text, in the "C" locale ---------------------------------------------------------
@@ -344,6 +358,7 @@ int new_token(MathState *s) {
     my_error("Too many tokens for this expression");
     return -1;
   }
+  s->tokens[s->token] = MathToken{};
   return s->token++;
 }
 
@@ -397,7 +412,10 @@ const char *get_token_raw(MathState *s, int index) {
     t->raw_value = malloc_strcdup(1, t->boolean_value ? "1" : "0");
   } else if (t->used & kLval) {
     if (tracing()) yell(">>> Expanding var name [%d]: [%s]", index, t->lval);
-    t->raw_value = expand_alias(t->lval, s->args);
+    // A plain name has nothing to expand: the expander would give it back as it stands.
+    t->raw_value = plain_name(t->lval) && !(get_int_var(DEBUG_VAR) & kDebugExpansions)
+                       ? malloc_strcdup(1, t->lval)
+                       : expand_alias(t->lval, s->args);
     if (tracing()) yell(">>> Expanded var name [%d]: [%s] to [%s]", index, t->lval, t->raw_value);
   } else if (t->used & kExpanded) {
     panic(1, "Cannot convert EXPANDED token to RAW");
@@ -425,7 +443,11 @@ const char *get_token_expanded(MathState *s, int index) {
   char *value = nullptr;
   if (t->used & kLval) {
     if (tracing()) yell(">>> Looking up variable [%d]: [%s]", index, raw);
-    if (*raw) {
+    if (plain_name(raw)) {
+      // What "$name" gives, without going through the expander.
+      NestingLevel nesting(raw);
+      if (nesting.entered) value = get_variable_with_args(raw, s->args);
+    } else if (*raw) {
       char *reference = malloc_strcdup(1, raw);
       alias_special_char(&value, reference, s->args, nullptr);
       new_free(&reference);
@@ -1021,6 +1043,8 @@ bool boolean_operation(int code, bool a, bool b) {
   }
 }
 
+bool compare_order(int code, int order);
+
 // The ordered comparisons and == !=: numerically when both texts are plain decimal numbers,
 // otherwise as text without regard to case ("10" < "9" is false, "a10" < "a9" true).
 bool compare_values(int code, const char *a, const char *b) {
@@ -1033,6 +1057,10 @@ bool compare_values(int code, const char *a, const char *b) {
     order = my_stricmp(a, b);
     if (tracing()) yell("O: %s S(%s %s) -> %d", formula(code), a, b, order);
   }
+  return compare_order(code, order);
+}
+
+bool compare_order(int code, int order) {
   switch (code) {
     case kLess:
       return order < 0;
@@ -1047,6 +1075,30 @@ bool compare_values(int code, const char *a, const char *b) {
     default:
       return order != 0;
   }
+}
+
+// A token that holds nothing but an integer reads, as text, as that integer in decimal: a plain
+// number, whose value as a double is the integer's, rounded as strtod would round its digits.
+bool integer_only(const MathState *s, int index) {
+  return in_range(s, index) && index != 0 && !s->noeval && s->tokens[index].used == kInteger;
+}
+
+// compare_values on the texts of two tokens, without making the text of one that holds only an
+// integer.
+bool compare_tokens(MathState *s, int code, int left, int right) {
+  bool left_number = integer_only(s, left), right_number = integer_only(s, right);
+  if (!left_number && !right_number)
+    return compare_values(code, get_token_expanded(s, left), get_token_expanded(s, right));
+  const char *left_text = left_number ? nullptr : get_token_expanded(s, left);
+  const char *right_text = right_number ? nullptr : get_token_expanded(s, right);
+  if ((left_text && !is_real_number(left_text)) || (right_text && !is_real_number(right_text)))
+    return compare_values(code, get_token_expanded(s, left), get_token_expanded(s, right));
+  double x = left_text ? read_float(left_text) : static_cast<double>(s->tokens[left].integer_value);
+  double y =
+      right_text ? read_float(right_text) : static_cast<double>(s->tokens[right].integer_value);
+  int order = x < y ? -1 : x > y ? 1 : 0;
+  if (tracing()) yell("O: %s N(%f %f) -> %d", formula(code), x, y, order);
+  return compare_order(code, order);
 }
 
 // Stores the text of the token just pushed (the operation's result) into the variable.
@@ -1271,9 +1323,8 @@ void reduce(MathState *s, int code) {
     case kGreaterEqual:
     case kEqual:
     case kNotEqual: {
-      const char *a, *b;
-      pop_2_strings(s, &a, &b);
-      push_boolean(s, compare_values(code, a, b));
+      int right = pop_token(s), left = pop_token(s);
+      push_boolean(s, compare_tokens(s, code, left, right));
       return;
     }
     case kExactEqual:
@@ -1419,10 +1470,11 @@ void mathparse(MathState *s, int level) {
 char *matheval(char *expr, const char *args) {
   if (!expr || !*expr) return malloc_strcdup(1, "");
 
-  MathState state{};
+  MathState state;
   MathStateCleanup cleanup{&state};
   MathState *s = &state;
   s->operand = 1;
+  s->tokens[0] = MathToken{};
   s->tokens[0].used = kRaw;
   s->tokens[0].raw_value = malloc_strcdup(1, "");
   s->token = 1;

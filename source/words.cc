@@ -459,11 +459,18 @@ char *remove_brackets(const char *name, const char *args) {
   return copy;
 }
 
-BracketFreeName::BracketFreeName(const char *name, const char *args)
-    : text(remove_brackets(name, args)) {}
+BracketFreeName::BracketFreeName(const char *name, const char *args) {
+  size_t length = strcspn(name, "[");
+  if (name[length] || length >= sizeof inline_text) {
+    text = remove_brackets(name, args);
+    return;
+  }
+  memcpy(inline_text, name, length + 1);
+  text = upper(inline_text);
+}
 
 BracketFreeName::~BracketFreeName() {
-  new_free(&text);
+  if (text != inline_text) new_free(&text);
 }
 
 void strext2(char **cut, char *buffer, size_t from, size_t to) {
