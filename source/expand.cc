@@ -126,6 +126,12 @@ char *word_range(char **text, const char *args) {
   return real_extract2(args, static_cast<int>(first), static_cast<int>(last), kWordMode);
 }
 
+// SET DEBUG bit 1 shows each expansion, unless it may carry a password.
+void trace_expansion(const char *text, const char *result) {
+  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() && !debuglog_line_has_secret(result))
+    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result);
+}
+
 }  // namespace
 
 void do_alias_string(char *, const char *line) {
@@ -298,6 +304,12 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
 char *expand_alias(const char *text, const char *args) {
   if (text == nullptr || *text == '\0') return malloc_strcdup(1, "");
 
+  // Text without "$", escapes or groups comes back as it stands.
+  if (!strpbrk(text, "$\\({")) {
+    trace_expansion(text, text);
+    return malloc_strcdup(1, text);
+  }
+
   // Each piece is built on its own and added to one string, so that a long result is not copied
   // again for every piece.
   std::string result;
@@ -358,8 +370,6 @@ char *expand_alias(const char *text, const char *args) {
   }
   if (plain != nullptr) flush_plain(ptr);
 
-  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() &&
-      !debuglog_line_has_secret(result.c_str()))
-    privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result.c_str());
+  trace_expansion(text, result.c_str());
   return malloc_strcdup(1, result.c_str());
 }

@@ -52,9 +52,6 @@ constexpr int kInteger = 8;
 constexpr int kFloat = 16;
 constexpr int kBoolean = 32;
 
-// SET DEBUG bit 1 has the expander trace each text it expands.
-constexpr int kDebugExpansions = 1 << 1;
-
 constexpr int kMaxTokens = 80;    // token records, token 0 included
 constexpr int kMaxOperands = 80;  // operand stack depth
 constexpr int kArgsToken = -14;   // not a record: the caller's argument text ($*)
@@ -412,10 +409,7 @@ const char *get_token_raw(MathState *s, int index) {
     t->raw_value = malloc_strcdup(1, t->boolean_value ? "1" : "0");
   } else if (t->used & kLval) {
     if (tracing()) yell(">>> Expanding var name [%d]: [%s]", index, t->lval);
-    // A plain name has nothing to expand: the expander would give it back as it stands.
-    t->raw_value = plain_name(t->lval) && !(get_int_var(DEBUG_VAR) & kDebugExpansions)
-                       ? malloc_strcdup(1, t->lval)
-                       : expand_alias(t->lval, s->args);
+    t->raw_value = expand_alias(t->lval, s->args);
     if (tracing()) yell(">>> Expanded var name [%d]: [%s] to [%s]", index, t->lval, t->raw_value);
   } else if (t->used & kExpanded) {
     panic(1, "Cannot convert EXPANDED token to RAW");
