@@ -96,46 +96,60 @@ uint32_t ci_alist_hash(const char *name, uint32_t *mask) {
   return prefix_hash(name, mask, rfc1459_stricmp_table);
 }
 
-void *find_alist_item(alist *array, const char *name, int *cnt, int *loc) {
-  Key key{name, strlen(name), 0, 0};
-  key.hash = hash_of(array, name, &key.mask);
-  *cnt = 0;
-  if (!array->list || array->max == 0) {
-    if (loc) *loc = 0;
-    return nullptr;
-  }
+namespace {
 
-  // The lowest matching index: a match narrows from above until it is the last candidate.
+// The lowest index whose name begins with the key, or -1 with *insert_at where the key would go.
+// *upper is the last bound a key-before probe set: no match lies above it.
+int32_t lowest_match(const alist *array, const Key &key, int32_t *insert_at, int32_t *upper) {
+  // A match narrows from above until it is the last candidate.
   int32_t lo = 0, hi = array->max - 1, mid = 0;
-  int32_t upper = array->max - 1;  // the last bound a key-before probe set
-  int32_t first = -1;
+  *upper = array->max - 1;
   Probe last = Probe::kAfter;
   while (lo <= hi) {
     mid = lo + (hi - lo) / 2;
     last = probe(array, key, array->list[mid]);
     if (last == Probe::kBefore) {
       hi = mid - 1;
-      upper = hi;
+      *upper = hi;
     } else if (last == Probe::kAfter) {
       lo = mid + 1;
     } else if (mid == hi) {
-      first = mid;
-      break;
+      return mid;
     } else {
       hi = mid;
     }
   }
+  *insert_at = last == Probe::kBefore ? mid : mid + 1;
+  return -1;
+}
+
+Key key_of(const alist *array, const char *name) {
+  Key key{name, strlen(name), 0, 0};
+  key.hash = hash_of(array, name, &key.mask);
+  return key;
+}
+
+}  // namespace
+
+void *find_alist_item(alist *array, const char *name, int *cnt, int *loc) {
+  Key key = key_of(array, name);
+  *cnt = 0;
+  if (!array->list || array->max == 0) {
+    if (loc) *loc = 0;
+    return nullptr;
+  }
+  int32_t insert_at = 0, upper = 0;
+  int32_t first = lowest_match(array, key, &insert_at, &upper);
   if (first < 0) {
-    if (loc) *loc = last == Probe::kBefore ? mid : mid + 1;
+    if (loc) *loc = insert_at;
     return nullptr;
   }
 
   // The highest matching index, biased upward so that lo = mid always makes progress.
   int32_t final_match = first;
-  lo = first;
-  hi = upper;
+  int32_t lo = first, hi = upper;
   while (hi >= lo) {
-    mid = hi - (hi - lo) / 2;
+    int32_t mid = hi - (hi - lo) / 2;
     Probe outcome = probe(array, key, array->list[mid]);
     if (outcome == Probe::kMatch) {
       final_match = mid;
@@ -203,10 +217,18 @@ void *remove_from_alist(alist *array, const char *name) {
 
 void *alist_lookup(alist *array, const char *name, int wild, int rem) {
   if (rem) return remove_from_alist(array, name);
-  int cnt = 0;
-  void *data = find_alist_item(array, name, &cnt, nullptr);
-  if (wild) return cnt != 0 ? data : nullptr;
-  return cnt < 0 ? data : nullptr;
+  if (wild) {
+    int cnt = 0;
+    void *data = find_alist_item(array, name, &cnt, nullptr);
+    return cnt != 0 ? data : nullptr;
+  }
+  // Only the exact name counts, and it leads the run of names that begin with it.
+  if (!array->list || array->max == 0) return nullptr;
+  Key key = key_of(array, name);
+  int32_t insert_at = 0, upper = 0;
+  int32_t first = lowest_match(array, key, &insert_at, &upper);
+  if (first < 0 || strlen(array->list[first]->name) != key.len) return nullptr;
+  return array->list[first]->data;
 }
 
 void *get_alist_item(alist *array, int location) {

@@ -288,7 +288,15 @@ locale_t c_numeric() {
   return locale;
 }
 
+// Up to 15 decimal digits, which a double holds exactly, are read without strtod.
 double read_float(const char *text) {
+  const char *digits = *text == '-' ? text + 1 : text;
+  int64_t value = 0;
+  int count = 0;
+  for (; count < 16 && digits[count] >= '0' && digits[count] <= '9'; count++)
+    value = value * 10 + (digits[count] - '0');
+  if (count > 0 && count < 16 && !digits[count])
+    return digits == text ? static_cast<double>(value) : -static_cast<double>(value);  // "-0" too
   return strtod_l(text, nullptr, c_numeric());
 }
 
@@ -306,11 +314,17 @@ char *float_text(double value) {
   return malloc_strcdup(1, canon_number(buffer));
 }
 
-char *integer_text(int64_t value) {
-  char buffer[32];
+using IntegerDigits = char[32];
+
+const char *integer_digits(int64_t value, IntegerDigits &buffer) {
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
   *end = 0;
-  return malloc_strcdup(1, buffer);
+  return buffer;
+}
+
+char *integer_text(int64_t value) {
+  IntegerDigits buffer;
+  return malloc_strcdup(1, integer_digits(value, buffer));
 }
 
 char *copy_span(const char *start, size_t length) {
@@ -1142,9 +1156,8 @@ void reduce_unary(MathState *s, int code, int a) {
       int64_t old_value = get_token_integer(s, a);
       bool up = code == kPreIncrement || code == kPostIncrement;
       int64_t new_value = wrapping_add(old_value, up ? 1 : -1);
-      char *text = integer_text(new_value);
-      add_var_alias(name, text, 0);
-      new_free(&text);
+      IntegerDigits digits;
+      add_var_alias(name, integer_digits(new_value, digits), 0);
       bool prefix = code == kPreIncrement || code == kPreDecrement;
       push_integer(s, prefix ? new_value : old_value);
       return;

@@ -167,6 +167,9 @@ TEST_F(ExprTest, FloatingPointMode) {
       {"1e20 * 10", "1000000000000000000000"},
   };
   for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+  // A number read from a value keeps its sign even when it is zero.
+  eval("x = \"-0\"");
+  EXPECT_EQ(eval("x * 1"), "-0");
 }
 
 TEST_F(ExprTest, CanonNumber) {
@@ -209,6 +212,16 @@ TEST_F(ExprTest, Comparisons) {
       {"\"foobar\" =~ \"foo*\"", "1"},
       {"\"foobar\" !~ \"foo*\"", "0"},
       {"\"foo*\" =~ \"foobar\"", "0"},
+      // A computed integer compares as its text would, rounded to a double like the text.
+      {"(2 + 1) < 10", "1"},
+      {"(2 + 1) == \"3.0\"", "1"},
+      {"(2 + 1) < \"a\"", "1"},
+      {"(1 << 53) + 1 == 9007199254740992", "1"},
+      {"(1 << 53) + 1 > \"9007199254740992\"", "0"},
+      {"(0 - 5) < \" -4\"", "1"},
+      {"1 + 1 == \"0x2\"", "0"},  // not a plain number: compared as text
+      {"-0 == 0", "1"},
+      {"1234567890123456 < 1234567890123457", "1"},
   };
   for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
 }
