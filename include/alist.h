@@ -59,6 +59,10 @@ void *alist_lookup(alist *array, const char *name, int wild, int rem);
 // null when the position of a match is not needed.
 void *find_alist_item(alist *array, const char *name, int *cnt, int *loc);
 
+// The data of the item equal to name (its index in *loc when loc is not null); null when there
+// is none, *loc then left as it was.
+void *find_exact_alist_item(alist *array, const char *name, int *loc);
+
 // Takes out the item at index which and returns its data; null for an index outside 0..max-1.
 void *alist_pop(alist *array, int which);
 

@@ -169,6 +169,17 @@ void *find_alist_item(alist *array, const char *name, int *cnt, int *loc) {
   return array->list[first]->data;
 }
 
+void *find_exact_alist_item(alist *array, const char *name, int *loc) {
+  if (!array->list || array->max == 0) return nullptr;
+  // The item equal to name leads the run of those that begin with it.
+  Key key = key_of(array, name);
+  int32_t insert_at = 0, upper = 0;
+  int32_t first = lowest_match(array, key, &insert_at, &upper);
+  if (first < 0 || strlen(array->list[first]->name) != key.len) return nullptr;
+  if (loc) *loc = first;
+  return array->list[first]->data;
+}
+
 void *add_to_alist(alist *array, const char *name, void *data) {
   // Checked before the item is made, so that a broken array's panic leaks nothing.
   check_alist_size(array);
@@ -222,13 +233,7 @@ void *alist_lookup(alist *array, const char *name, int wild, int rem) {
     void *data = find_alist_item(array, name, &cnt, nullptr);
     return cnt != 0 ? data : nullptr;
   }
-  // Only the exact name counts, and it leads the run of names that begin with it.
-  if (!array->list || array->max == 0) return nullptr;
-  Key key = key_of(array, name);
-  int32_t insert_at = 0, upper = 0;
-  int32_t first = lowest_match(array, key, &insert_at, &upper);
-  if (first < 0 || strlen(array->list[first]->name) != key.len) return nullptr;
-  return array->list[first]->data;
+  return find_exact_alist_item(array, name, nullptr);
 }
 
 void *get_alist_item(alist *array, int location) {

@@ -189,11 +189,7 @@ void free_snapshot(SymbolStru *snapshot) {
 }
 
 SymbolStru *find_symbol(const char *name, int *location) {
-  int cnt = 0, loc = 0;
-  void *data = find_alist_item(&globals, name, &cnt, &loc);
-  if (!data || cnt >= 0) return nullptr;
-  if (location) *location = loc;
-  return static_cast<SymbolStru *>(data);
+  return static_cast<SymbolStru *>(find_exact_alist_item(&globals, name, location));
 }
 
 SymbolStru *find_or_add_symbol(const char *name) {
