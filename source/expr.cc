@@ -208,7 +208,7 @@ struct MathToken {
   int used;              // kLval | kRaw | ... : the forms present
   char *lval;            // identifier text as written (owned)
   char *raw_value;       // owned
-  char *expanded_value;  // owned
+  char *expanded_value;  // owned, unless it is raw_value
   int64_t integer_value;
   double float_value;
   short boolean_value;  // 0 or 1
@@ -245,8 +245,10 @@ struct MathStateCleanup {
   ~MathStateCleanup() {
     for (int i = 0; i < state->token; i++) {
       new_free(&state->tokens[i].lval);
-      new_free(&state->tokens[i].raw_value);
-      new_free(&state->tokens[i].expanded_value);
+      MathToken &token = state->tokens[i];
+      if (token.expanded_value == token.raw_value) token.expanded_value = nullptr;
+      new_free(&token.raw_value);
+      new_free(&token.expanded_value);
     }
     new_free(&state->orig_expr);
   }
@@ -463,7 +465,7 @@ const char *get_token_expanded(MathState *s, int index) {
     if (!value) value = malloc_strcdup(1, "");
     if (tracing()) yell("<<< Expanded variable [%d] [%s] to: [%s]", index, raw, value);
   } else if (is_number) {
-    value = malloc_strcdup(1, raw);
+    value = t->raw_value;  // the same string serves both forms
   } else {
     if (tracing()) yell(">>> Expanding token [%d]: [%s]", index, raw);
     value = expand_alias(raw, s->args);
