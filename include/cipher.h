@@ -4,8 +4,8 @@
 // the coders of the SED, BF, CAST, AES, AESSHA and FISH transforms (transform.h).
 //
 // Keeping the settings per nickname, preparing keys and wrapping the bytes in CTCP are the
-// encryption command's. Blowfish and CAST5 need the OpenSSL "legacy" provider, which start-up
-// loads (ssl_load_providers, ssl.h).
+// encryption command's. Blowfish and CAST5 need the OpenSSL "legacy" provider, which the first
+// use of a block cipher loads (ssl_load_providers, ssl.h).
 //
 // Block-cipher layout: the IV (8 or 16 random bytes; none for ECB) followed by the ciphertext of
 // the message with PKCS #7 padding. Deciphering checks the padding: a bad pad is a failure.

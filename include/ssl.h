@@ -6,8 +6,9 @@
 // the values the get_ssl_* accessors give.
 //
 // The descriptor layer calls ssl_connect and ssl_read as the I/O callbacks of I/O types 7 and 3,
-// and ssl_shutdown when it closes a descriptor that has a session. Start-up calls
-// ssl_load_providers once, before anything uses a cipher.
+// and ssl_shutdown when it closes a descriptor that has a session. The first TLS context and the
+// first block cipher (cipher.h) call ssl_load_providers, not start-up: loading them touches
+// megabytes of the library that a session without either never needs.
 //
 // Engine thread only; nothing here is locked (the verification callback runs inside the
 // library's handshake call on the same thread).
@@ -23,7 +24,7 @@
 
 // Loads the OpenSSL "default" provider and, next to it, the "legacy" one (Blowfish and CAST5 live
 // there). Returns 0, or -1 when either cannot be loaded; each failure is yelled with the
-// library's reason.
+// library's reason. A provider once loaded stays loaded; later calls only try the missing ones.
 int ssl_load_providers();
 
 // ---- Sessions -----------------------------------------------------------------------------------

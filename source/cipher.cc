@@ -16,6 +16,7 @@
 #include "output.h"
 #include "panic.h"
 #include "sha256.h"
+#include "ssl.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ CipherContext new_context() {
 // padding it with NULs to the cipher's own length, so the library never reads past the key.
 bool init_context(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const char *key, int keylen,
                   const unsigned char *iv, int enc) {
+  ssl_load_providers();
   if (EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, enc) != 1) return false;
   int length = EVP_CIPHER_CTX_get_key_length(ctx);
   if (keylen != length) {

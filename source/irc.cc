@@ -555,7 +555,6 @@ int zelk_engine_main(int argc, char **argv) {
   start_time = now;
 
   init_levels();
-  ssl_load_providers();
   init_transforms();
   init_recodings();
   init_variables_stage1();

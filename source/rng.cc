@@ -1,7 +1,9 @@
-// Random numbers and UUIDs from OpenSSL's RAND_bytes.
+// Random numbers from OpenSSL's RAND_bytes; UUIDs from the kernel's source (getrandom), as every
+// window gets one at creation and OpenSSL's generator would be set up for it in every session.
 #include "rng.h"
 
 #include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <cstring>
 
@@ -13,7 +15,7 @@ namespace {
 // random source fails. 32 random bytes cover the 62 nibbles the longer template needs.
 char *uuid4_from_template(const char *pattern) {
   unsigned char random[32];
-  if (RAND_bytes(random, sizeof random) != 1) return nullptr;
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return nullptr;
   static const char kHex[] = "0123456789abcdef";
   size_t len = strlen(pattern);
   auto *out = static_cast<char *>(new_malloc(static_cast<uint32_t>(len + 1)));

@@ -282,6 +282,7 @@ void load_root_locations() {
 }
 
 void make_context() {
+  ssl_load_providers();
   mydata_index = CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, const_cast<char *>("mydata index"),
                                          nullptr, nullptr, nullptr);
   OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);

@@ -87,13 +87,15 @@ void loop_ended() {
 // and the loop counts as lost.
 void display_lost() {
   pmlog("ending the client without its display");
-  if (pm_quit() != 0) _exit(1);  // no engine to end the client
+  // Marked lost before the engine is asked to end: its exit routine may otherwise wait for a loop
+  // that will never stop.
   FrontEndLife &fe = life();
   {
     std::lock_guard lock(fe.lock);
     fe.state = LoopState::kLost;
   }
   fe.changed.notify_all();
+  if (pm_quit() != 0) _exit(1);  // no engine to end the client
   for (;;) pause();
 }
 
@@ -225,9 +227,13 @@ void pm_stop_front_end() {
     fe.state = LoopState::kStopping;
     WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
   }
-  if (fe.changed.wait_for(lock, std::chrono::milliseconds(kFrontEndStopMs),
-                          [&] { return fe.state == LoopState::kStopped; }))
-    return;
+  if (fe.changed.wait_for(lock, std::chrono::milliseconds(kFrontEndStopMs), [&] {
+        return fe.state == LoopState::kStopped || fe.state == LoopState::kLost;
+      })) {
+    if (fe.state == LoopState::kStopped) return;
+    lock.unlock();
+    end_without_display(0);  // the display went away while the loop was being stopped
+  }
   pmlog("pm_stop_front_end: the message loop did not end; exiting without clean-up");
   std::fflush(stdout);
   _exit(1);

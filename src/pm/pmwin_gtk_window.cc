@@ -31,6 +31,9 @@ struct ShownFrame {
   GtkWidget *box = nullptr;    // the menu bar, when there is one, above the client area
   GtkWidget *area = nullptr;   // the client area
   GtkIMContext *im = nullptr;  // dead keys, compose sequences, input methods
+  // The client surface in the display's own memory (shared with the X server): kept for the
+  // window, where showing the client surface itself would copy it into a fresh buffer each time.
+  cairo_surface_t *shown = nullptr;
 };
 
 std::map<HWND, std::unique_ptr<ShownFrame>> &frames() {
@@ -166,25 +169,60 @@ gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
   return TRUE;
 }
 
-// The client surface is kept bottom row first; it is shown flipped, pixel for pixel.
-gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer data) {
-  auto *f = static_cast<ShownFrame *>(data);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  std::lock_guard lock(pmw_mutex());
-  std::shared_ptr<PmSurface> surface = pmw_window_surface(f->client);
-  if (!surface || surface->cx <= 0 || surface->cy <= 0) return TRUE;
+// The client surface is kept bottom row first; it is drawn flipped, pixel for pixel.
+void paint_flipped(cairo_t *cr, PmSurface &surface) {
   cairo_surface_t *image = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char *>(surface->pixels.data()), CAIRO_FORMAT_RGB24, surface->cx,
-      surface->cy, surface->cx * 4);
+      reinterpret_cast<unsigned char *>(surface.pixels.data()), CAIRO_FORMAT_RGB24, surface.cx,
+      surface.cy, surface.cx * 4);
   cairo_save(cr);
-  cairo_translate(cr, 0, surface->cy);
+  cairo_translate(cr, 0, surface.cy);
   cairo_scale(cr, 1, -1);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(image);
+}
+
+// The frame's display-side copy at the client surface's size; null when none can be made.
+cairo_surface_t *shown_surface(ShownFrame *f, GtkWidget *area, const PmSurface &surface) {
+  if (f->shown && (cairo_image_surface_get_width(f->shown) != surface.cx ||
+                   cairo_image_surface_get_height(f->shown) != surface.cy)) {
+    cairo_surface_destroy(f->shown);
+    f->shown = nullptr;
+  }
+  if (!f->shown)
+    f->shown = gdk_window_create_similar_image_surface(
+        gtk_widget_get_window(area), CAIRO_FORMAT_RGB24, surface.cx, surface.cy, 1);
+  if (f->shown && cairo_surface_status(f->shown) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(f->shown);
+    f->shown = nullptr;
+  }
+  return f->shown;
+}
+
+// The area to draw is copied into the display-side copy, which then goes to the window.
+gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
+  auto *f = static_cast<ShownFrame *>(data);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  std::lock_guard lock(pmw_mutex());
+  std::shared_ptr<PmSurface> surface = pmw_window_surface(f->client);
+  if (!surface || surface->cx <= 0 || surface->cy <= 0) return TRUE;
+  cairo_surface_t *shown = shown_surface(f, area, *surface);
+  if (!shown) {
+    paint_flipped(cr, *surface);
+    return TRUE;
+  }
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_t *copy = cairo_create(shown);
+  cairo_rectangle(copy, x1, y1, x2 - x1, y2 - y1);
+  cairo_clip(copy);
+  paint_flipped(copy, *surface);
+  cairo_destroy(copy);
+  cairo_set_source_surface(cr, shown, 0, 0);
+  cairo_paint(cr);
   return TRUE;
 }
 
@@ -313,6 +351,7 @@ void pmw_gtk_destroyed(HWND hwnd) {
   if (!f) return;
   gtk_im_context_set_client_window(f->im, nullptr);
   g_object_unref(f->im);
+  if (f->shown) cairo_surface_destroy(f->shown);
   gtk_widget_destroy(f->window);
   frames().erase(f->frame);
 }

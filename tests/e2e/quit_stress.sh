@@ -53,16 +53,16 @@ one_run() {
   fi
   sleep 0.3
   case $((run % 3)) in
-    0) # The window found at the start can be one of GTK's short-lived ones: look again, and
-       # try again when the X server says the window went away meanwhile.
-       flock "$lock_fd"
+    0) # Keys go to whichever window has the focus, and a window another lane has just opened can
+       # take it between our focusing and our typing: type again while the client is still up.
        for _ in 1 2 3; do
+         flock "$lock_fd"
          window=$(xdotool search --onlyvisible --pid "$zelk_pid" 2>/dev/null | head -n 1)
          xdotool windowfocus --sync "$window" && xdotool type --window "$window" --delay 5 '/quit bye' &&
-           xdotool key --window "$window" Return && break
-         sleep 0.3
-       done
-       flock -u "$lock_fd" ;;
+           xdotool key --window "$window" Return
+         flock -u "$lock_fd"
+         for _ in $(seq 40); do kill -0 "$zelk_pid" 2>/dev/null || break 2; sleep 0.05; done
+       done ;;
     1) python3 "$here/close_window.py" "$window" ;;
     2) kill -TERM "$zelk_pid" ;;
   esac
@@ -78,6 +78,7 @@ one_run() {
   [ "$status" = timeout ] && kill -9 "$zelk_pid" 2>/dev/null
   if [ "$status" != 0 ] || sanitizer_report "$home/zelk.out"; then
     echo "run $run: status $status"
+    tail -n 3 "$home/session.log" | sed 's/^/  log: /'
     grep -m 5 -E 'ERROR: AddressSanitizer|runtime error:|SUMMARY' "$home/zelk.out"
   fi
 }
