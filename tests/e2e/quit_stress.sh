@@ -63,7 +63,12 @@ one_run() {
          flock -u "$lock_fd"
          for _ in $(seq 40); do kill -0 "$zelk_pid" 2>/dev/null || break 2; sleep 0.05; done
        done ;;
-    1) python3 "$here/close_window.py" "$window" ;;
+    1) # As above: the window found at the start can be one of GTK's short-lived ones.
+       for _ in 1 2 3; do
+         window=$(xdotool search --onlyvisible --pid "$zelk_pid" 2>/dev/null | head -n 1)
+         python3 "$here/close_window.py" "$window"
+         for _ in $(seq 40); do kill -0 "$zelk_pid" 2>/dev/null || break 2; sleep 0.05; done
+       done ;;
     2) kill -TERM "$zelk_pid" ;;
   esac
   status=timeout
