@@ -243,8 +243,13 @@ void redraw_all_screens() {
   for (ScreenStru *screen = screen_list; screen; screen = screen->next) {
     if (!screen->alive) continue;
     output_screen = screen->screennum;
-    // Selects the line-drawing set as the second character set of a text terminal.
-    fwrite("\033)0", 1, 3, stdout);
+    // Selects the line-drawing set as the second character set of a text terminal: an extra
+    // screen's. The main screen is the front end's grid, and the process's standard output is
+    // the user's terminal, which must not get the sequence at every redraw.
+    if (screen->screennum != main_screen && screen->fpout) {
+      fwrite("\033)0", 1, 3, screen->fpout);
+      fflush(screen->fpout);
+    }
     if (term_clrscr) term_clrscr();
     // The layout follows the screen's size even when term_resize finds the grid already fitted:
     // the front end sizes the grid itself until the engine is ready. Laying out windows that

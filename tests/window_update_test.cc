@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hook.h"
+#include "output.h"
 #include "panic.h"
 #include "server.h"
 #include "status.h"
@@ -168,6 +169,16 @@ TEST_F(WindowUpdateTest, RedrawAllWindowsMarksBodiesAndStatus) {
     EXPECT_EQ(win(refnum)->cursor, -1);
     EXPECT_EQ(win(refnum)->update, 4);
   }
+}
+
+// The main screen is the front end's grid: a redraw writes nothing to the process's standard
+// output, which is the user's terminal.
+TEST_F(WindowUpdateTest, RedrawingTheMainScreenLeavesStandardOutputAlone) {
+  make_windows(1);
+  testing::internal::CaptureStdout();
+  redraw_all_screens();
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

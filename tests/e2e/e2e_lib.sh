@@ -73,5 +73,7 @@ file_waits_for() {
   return 1
 }
 
-# FILE: true when FILE holds a sanitizer report.
-sanitizer_report() { grep -q -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:' "$1"; }
+# FILE: true when FILE holds a sanitizer report or one of glibc's heap or stack messages.
+sanitizer_report() {
+  grep -q -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|corrupted|double free|free\(\): |malloc\(\): |realloc\(\): |munmap_chunk|stack smashing' "$1"
+}

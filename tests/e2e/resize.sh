@@ -75,4 +75,5 @@ wait "$zelk_pid"
 status=$?
 zelk_pid=
 [ "$status" -eq 0 ] || fail "zelk exited with $status"
+! sanitizer_report "$dir/zelk.out" || fail "zelk reported on standard error: $(cat "$dir/zelk.out")"
 echo "resize: 3 passed, 0 failed"
