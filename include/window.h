@@ -131,6 +131,9 @@ extern uint32_t current_window_priority;  // stamped into a window made its scre
 // The window of a refnum (0 = the current window; user or internal); null when none. A slot that
 // points at a window of another number is cleared (with a yell) and gives null. Borrowed.
 WindowStru *get_window_by_refnum_direct(int refnum);
+// The window of a refnum, or the current one when the refnum names none (the accessors'
+// fallback); null when there is no current window either. Borrowed.
+WindowStru *window_or_current(int refnum);
 // The internal refnum of the window described by desc: its UUID, else its name, else its number
 // (user or internal; "0" = the current window). -1 when none matches.
 int get_window_by_desc(const char *desc);

@@ -32,11 +32,6 @@ WindowStru *window_of(int refnum) {
   return get_window_by_refnum_direct(refnum);
 }
 
-// The window, or the current one when the refnum names none (the accessors' fallback).
-WindowStru *window_or_current(int refnum) {
-  WindowStru *win = window_of(refnum);
-  return win ? win : window_of(0);
-}
 
 int refnum_of(const WindowStru *win) {
   return win ? static_cast<int>(win->refnum) : -1;
@@ -127,6 +122,11 @@ void init_window_defaults(WindowStru *win, const WindowStru *current) {
 }  // namespace
 
 // ---- Lookup -------------------------------------------------------------------------------------
+
+WindowStru *window_or_current(int refnum) {
+  WindowStru *win = get_window_by_refnum_direct(refnum);
+  return win ? win : get_window_by_refnum_direct(0);
+}
 
 WindowStru *get_window_by_refnum_direct(int refnum) {
   if (refnum == 0) refnum = current_window_;

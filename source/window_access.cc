@@ -10,18 +10,8 @@
 
 namespace {
 
-WindowStru *window_of(int refnum) {
-  return get_window_by_refnum_direct(refnum);
-}
-
-// The window, or the current one when the refnum names none.
-WindowStru *window_or_current(int refnum) {
-  WindowStru *win = window_of(refnum);
-  return win ? win : window_of(0);
-}
-
 WindowStru *existing(int refnum) {
-  WindowStru *win = window_of(refnum);
+  WindowStru *win = get_window_by_refnum_direct(refnum);
   if (!win) panic(1, "window [%d] does not exist", refnum);
   return win;
 }
@@ -35,27 +25,27 @@ const char *activity_entry(char *const entries[], int current) {
 }  // namespace
 
 int set_window_screennum(int window, int screen) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win || (screen != -1 && !screen_is_valid(screen))) return 0;
   win->screen_ = screen;
   return 1;
 }
 
 char *get_window_status_line(int window, int n) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win || n < 0 || n >= win->status.number) return nullptr;
   const char *text = win->status.line[win->status.number == 2 ? n + 1 : n].result;
   return text ? denormalize_string(text) : nullptr;
 }
 
 status_stuff *get_window_status(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? &win->status : nullptr;
 }
 
 #define STRING_GETTER(NAME, FIELD)       \
   const char *NAME(int window) {         \
-    WindowStru *win = window_of(window); \
+    WindowStru *win = get_window_by_refnum_direct(window); \
     return win ? win->FIELD : nullptr;   \
   }
 STRING_GETTER(get_window_name, name)
@@ -65,12 +55,12 @@ STRING_GETTER(get_window_log_rewrite, log_rewrite)
 #undef STRING_GETTER
 
 FILE *get_window_log_fp(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->log_fp : nullptr;
 }
 
 void set_window_log_rewrite(int window, const char *rewrite) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return;
   if (rewrite)
     malloc_strcpy(&win->log_rewrite, rewrite);
@@ -79,99 +69,99 @@ void set_window_log_rewrite(int window, const char *rewrite) {
 }
 
 int get_window_log_mangle(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->log_mangle : 0;
 }
 
 void set_window_log_mangle(int window, int mangle) {
-  if (WindowStru *win = window_of(window)) win->log_mangle = mangle;
+  if (WindowStru *win = get_window_by_refnum_direct(window)) win->log_mangle = mangle;
 }
 
 int get_window_display_lines(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->display_lines : -1;
 }
 
 void set_window_display_lines(int window, int lines) {
-  if (WindowStru *win = window_of(window)) win->display_lines = static_cast<int16_t>(lines);
+  if (WindowStru *win = get_window_by_refnum_direct(window)) win->display_lines = static_cast<int16_t>(lines);
 }
 
 int get_window_change_line(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->change_line : -1;
 }
 
 int set_window_change_line(int window, int line) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   win->change_line = static_cast<int16_t>(line);
   return 0;
 }
 
 int get_window_lastlog_mask(int window, Mask *mask) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   *mask = win->lastlog_mask;
   return 0;
 }
 
 int set_window_lastlog_mask(int window, const Mask *mask) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   win->lastlog_mask = *mask;
   return 0;
 }
 
 int clear_window_lastlog_mask(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   mask_unset(&win->lastlog_mask, LEVEL_ALL);
   return 0;
 }
 
 int get_window_mask(int window, Mask *mask) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   *mask = win->window_mask;
   return 0;
 }
 
 int set_window_notify_mask(int window, const Mask *mask) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   win->notify_mask = *mask;
   return 0;
 }
 
 Mask *get_window_notify_mask(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? &win->notify_mask : nullptr;
 }
 
 int get_window_lastlog_size(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->lastlog_size : -1;
 }
 
 uint32_t get_window_priority(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->priority : 0;
 }
 
 int set_window_priority(int window, uint32_t priority) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   win->priority = priority;
   return 0;
 }
 
 int get_window_notified(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? win->notified : 0;
 }
 
 int set_window_notified(int window, int notified) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   if (!win) return -1;
   win->notified = static_cast<int16_t>(notified);
   return 0;
@@ -179,7 +169,7 @@ int set_window_notified(int window, int notified) {
 
 #define FLAG_GETTER(NAME, FIELD)         \
   int NAME(int window) {                 \
-    WindowStru *win = window_of(window); \
+    WindowStru *win = get_window_by_refnum_direct(window); \
     return win ? win->FIELD : 0;         \
   }
 FLAG_GETTER(get_window_skip, skip)
@@ -199,7 +189,7 @@ FLAG_GETTER(get_window_current_activity, current_activity)
 
 #define FLAG_SETTER(NAME, FIELD)                                                       \
   void NAME(int window, int value) {                                                   \
-    if (WindowStru *win = window_of(window)) win->FIELD = static_cast<int16_t>(value); \
+    if (WindowStru *win = get_window_by_refnum_direct(window)) win->FIELD = static_cast<int16_t>(value); \
   }
 FLAG_SETTER(set_window_swappable, swappable)
 FLAG_SETTER(set_window_my_columns, my_columns)
@@ -208,12 +198,12 @@ FLAG_SETTER(set_window_scroll_lines, scroll_lines)
 #undef FLAG_SETTER
 
 int set_window_cursor_incr(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? ++win->cursor : 0;
 }
 
 int set_window_cursor_decr(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win ? --win->cursor : 0;
 }
 
@@ -222,17 +212,17 @@ list_stru *get_window_nicks(int window) {
 }
 
 bool get_window_hold_mode(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win && win->holding_top_of_display;
 }
 
 bool get_window_scrollback_top_of_display_exists(int window) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win && win->scrollback_top_of_display;
 }
 
 const char *get_window_topline(int window, int n) {
-  WindowStru *win = window_of(window);
+  WindowStru *win = get_window_by_refnum_direct(window);
   return win && n >= 0 && n < kTopLines ? win->topline[n] : nullptr;
 }
 
