@@ -15,6 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Counts changes to the members of every array (an item added, replaced or taken out), so that a
+// remembered lookup stays good while the count is unchanged. Owners whose lookups depend on more
+// than their arrays' members (the runtime stack's frames) count their own changes here too.
+extern uint64_t alist_generation;
+
 // Called as func(key, item name, byte length of the key), answering like strncmp.
 typedef int (*alist_func)(const char *, const char *, size_t);
 

@@ -53,11 +53,13 @@ void repeatcmd(const char *command, char *args, const char *subargs);
 
 // ---- Seams --------------------------------------------------------------------------------------
 
-// What the commands reach outside this module: evaluating a condition (parse_inline, expr.h),
-// running a block (runcmds, statement.h) and expanding a list or label (expand_alias, expand.h).
-// Tests put stand-ins here to drive the loops without the whole interpreter.
+// What the commands reach outside this module: evaluating an expression (parse_inline, expr.h)
+// or only its truth (expression_holds, expr.h), running a block (runcmds, statement.h) and
+// expanding a list or label (expand_alias, expand.h). Tests put stand-ins here to drive the loops
+// without the whole interpreter.
 struct ControlOutside {
   char *(*evaluate)(char *expr, const char *args);  // result: a new string
+  bool (*holds)(const char *expr, const char *args);
   void (*run)(const char *what, const char *subargs);
   char *(*expand)(const char *text, const char *args);  // result: a new string
 };

@@ -16,6 +16,10 @@
 // sequences are warned about and expansion goes on.
 char *expand_alias(const char *text, const char *args);
 
+// Whether expand_alias reports what it expands (SET DEBUG's expansion trace), so that a caller
+// that skips it for a text it knows comes back unchanged must not.
+bool expansion_traced();
+
 // Appends to *out the value of the "$" sequence that begins at text (just behind the "$" and any
 // caret pairs) and returns the text behind the sequence, or null when the sequence consumed the
 // rest. escapes (may be null) are the characters to backslash in the value. Requires: text

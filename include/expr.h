@@ -11,8 +11,8 @@
 // OLD_MATH_PARSER selects is expr2.h's.
 //
 // Engine thread only. Only the lexed form of each text is kept between calls (lexing depends on the
-// text alone); values are not, so an evaluation may start another one from inside itself (blocks,
-// function calls, "${...}").
+// text alone), with where each plain variable name led last time; values are not, so an
+// evaluation may start another one from inside itself (blocks, function calls, "${...}").
 #ifndef ZELK_EXPR_H
 #define ZELK_EXPR_H
 
@@ -26,6 +26,10 @@ char *matheval(char *expr, const char *args);
 // OLD_MATH_PARSER is on, else matheval(str, args). Returns a new string the caller frees.
 // Requires: str writable (the legacy evaluator cuts it up).
 char *parse_inline(char *str, const char *args);
+
+// Whether the value parse_inline(expr, args) gives is true (check_val, numbers.h), without making
+// its text. expr is only read.
+bool expression_holds(const char *expr, const char *args);
 
 // Shortens the "%f" text of a number in place and returns input: with SET FLOATING_POINT_MATH on
 // the trailing zeros of the fraction go, and then a point left at the end; with it off the text is

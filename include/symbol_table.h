@@ -105,12 +105,30 @@ char *get_var_alias(const char *name, BuiltinExpando *builtin_expando,
 char *get_variable(const char *name);
 char *get_variable_with_args(const char *name, const char *args);
 
+// A remembered lookup of one plain variable name (a letter or "_", then letters, digits, "_" and
+// "."): the entry the name found, local or global, good while alist_generation is unchanged. The
+// evaluator keeps one with each name of an expression it has seen, so that a loop's variable is
+// found once and not on every pass. A zero-filled record has found nothing yet.
+struct VariableHandle {
+  SymbolStru *symbol;  // null: the full lookup decides
+  bool local;
+  uint64_t generation;  // 0: never resolved
+};
+
+// The value get_variable_with_args gives for a plain name, borrowed (good until the variable is
+// next set); null when only the full lookup can tell (none, a stub, an expando, a SET or
+// environment variable, or a traced lookup).
+const char *plain_variable_value(const char *name, VariableHandle *handle);
+
 // ---- User variables and aliases (all copy their text arguments) ---------------------------------
 
 // Sets a variable: a local when one of that name is visible (or ":NAME", or FUNCTION_RETURN),
 // else the global ("::NAME" forces it), whose empty or null value removes it. With noisy, says so.
 // An invalid name is reported and changes nothing.
 void add_var_alias(const char *name, const char *value, int noisy);
+// add_var_alias(name, value, 0) for a plain name through its handle, when the handle settles
+// where the value goes; false (nothing done) when only add_var_alias can.
+bool assign_plain_variable(const char *name, const char *value, VariableHandle *handle);
 // Creates or replaces an alias (loading a stub of that name first) and reports it. Takes ownership
 // of arglist (may be null) and destroys the previous one.
 void add_cmd_alias(const char *name, ArgListT *arglist, const char *body);

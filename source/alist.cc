@@ -9,6 +9,8 @@
 #include "dstring.h"
 #include "panic.h"
 
+uint64_t alist_generation = 1;
+
 namespace {
 
 constexpr int32_t kMinSlots = 6;
@@ -183,6 +185,7 @@ void *find_exact_alist_item(alist *array, const char *name, int *loc) {
 void *add_to_alist(alist *array, const char *name, void *data) {
   // Checked before the item is made, so that a broken array's panic leaks nothing.
   check_alist_size(array);
+  alist_generation++;
   alist_item *item = static_cast<alist_item *>(new_malloc(sizeof(alist_item)));
   item->name = nullptr;
   malloc_strcpy(&item->name, name);
@@ -209,6 +212,7 @@ void *add_to_alist(alist *array, const char *name, void *data) {
 
 void *alist_pop(alist *array, int which) {
   if (which < 0 || which >= array->max) return nullptr;
+  alist_generation++;
   alist_item *item = array->list[which];
   memmove(array->list + which, array->list + which + 1,
           (array->max - which - 1) * sizeof(alist_item *));

@@ -26,7 +26,7 @@
 #include "wildcard.h"
 #include "words.h"
 
-ControlOutside control_outside = {parse_inline, runcmds, expand_alias};
+ControlOutside control_outside = {parse_inline, expression_holds, runcmds, expand_alias};
 
 namespace {
 
@@ -49,10 +49,7 @@ char *evaluate_copy(const char *expr, const char *subargs) {
 }
 
 bool condition_holds(const char *expr, const char *subargs) {
-  char *value = evaluate_copy(expr, subargs);
-  bool truth = check_val(value) != 0;
-  new_free(&value);
-  return truth;
+  return control_outside.holds(expr, subargs);
 }
 
 void trace_expression(const char *command, const char *value) {

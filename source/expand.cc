@@ -128,11 +128,15 @@ char *word_range(char **text, const char *args) {
 
 // SET DEBUG bit 1 shows each expansion, unless it may carry a password.
 void trace_expansion(const char *text, const char *result) {
-  if ((get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held() && !debuglog_line_has_secret(result))
+  if (expansion_traced() && !debuglog_line_has_secret(result))
     privileged_yell("Expanded \002[\002%s\002]\002 to \002[\002%s\002]\002", text, result);
 }
 
 }  // namespace
+
+bool expansion_traced() {
+  return (get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held();
+}
 
 void do_alias_string(char *, const char *line) {
   malloc_strcpy(&alias_string, line ? line : "");

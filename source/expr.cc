@@ -172,7 +172,9 @@ constexpr int assoc[kCodeCount] = {
 // operators are reduced), so what each call of the lexer did is kept under the text and replayed
 // when the same text is evaluated again: a loop's condition is lexed once. The replay makes the
 // same operand tokens from the same spans, pushes what the lexer pushed, and leaves the cursor and
-// the operand state where the lexer left them, so that lexing can go on from there live.
+// the operand state where the lexer left them, so that lexing can go on from there live. The
+// replayed tokens borrow their texts from the steps, and each plain variable name keeps the
+// lookup it last made (symbol_table.h's VariableHandle), so that a loop's variable is found once.
 
 enum StepKind { kStepNone, kStepNumber, kStepRaw, kStepQuoted, kStepBlock, kStepLval, kStepArgs };
 constexpr int kNoPush = -1000;
@@ -181,9 +183,11 @@ struct LexStep {
   int code = kEnd;
   int pushed = kNoPush;  // kArgsToken or 0, pushed by the lexer ahead of its code
   StepKind kind = kStepNone;
-  size_t start = 0, length = 0;  // the operand's span in the text
-  size_t end = 0;                // the cursor afterwards, from the start of the text
-  int operand = 0;               // the operand state afterwards
+  std::string text;    // the operand's span, which its replayed token borrows
+  bool plain = false;  // a kStepLval that is a plain variable name, looked up through handle
+  mutable VariableHandle handle{};
+  size_t end = 0;   // the cursor afterwards, from the start of the text
+  int operand = 0;  // the operand state afterwards
 };
 
 struct LexedText {
@@ -206,20 +210,23 @@ std::unordered_map<std::string, std::shared_ptr<const LexedText>, TextHash, std:
 
 struct MathToken {
   int used;              // kLval | kRaw | ... : the forms present
-  char *lval;            // identifier text as written (owned)
-  char *raw_value;       // owned
-  char *expanded_value;  // owned, unless it is raw_value
+  int owned;             // kLval | kRaw | kExpanded: the texts this record frees
+  char *lval;            // identifier text as written
+  char *raw_value;       // the text before expansion
+  char *expanded_value;  // may be raw_value
   int64_t integer_value;
   double float_value;
-  short boolean_value;  // 0 or 1
+  short boolean_value;     // 0 or 1
+  VariableHandle *handle;  // a plain name's remembered lookup; null when none
+  char short_value[24];    // the expanded text, when a short value is copied in
 };
 
 struct MathState {
-  char *orig_expr = nullptr;  // copy of the text, for the "missing operators" report (owned)
-  char *ptr = nullptr;        // lexer cursor into the caller's text
-  int noeval = 0;             // non-zero: parse only; nothing is evaluated, called or assigned
-  int operand = 0;            // 0 after an operand, 1 operand expected, 2 operand may be left out
-  int token = 0;              // records in use
+  const char *orig_expr = nullptr;  // the text, for the "missing operators" report
+  char *ptr = nullptr;              // lexer cursor into the caller's text
+  int noeval = 0;   // non-zero: parse only; nothing is evaluated, called or assigned
+  int operand = 0;  // 0 after an operand, 1 operand expected, 2 operand may be left out
+  int token = 0;    // records in use
   // Only the records below `token` and the stack up to `sp` are ever read, so neither is cleared
   // ahead: a record is cleared when it is taken.
   MathToken tokens[kMaxTokens + 1];
@@ -244,24 +251,31 @@ struct MathStateCleanup {
   MathState *state;
   ~MathStateCleanup() {
     for (int i = 0; i < state->token; i++) {
-      new_free(&state->tokens[i].lval);
       MathToken &token = state->tokens[i];
-      if (token.expanded_value == token.raw_value) token.expanded_value = nullptr;
-      new_free(&token.raw_value);
-      new_free(&token.expanded_value);
+      if (token.owned & kLval) new_free(&token.lval);
+      if (token.owned & kRaw) new_free(&token.raw_value);
+      if (token.owned & kExpanded) new_free(&token.expanded_value);
     }
-    new_free(&state->orig_expr);
   }
 };
 
 void push_token(MathState *s, int index);
 
+// A variable name that the expander leaves as it is and that "$" followed by it looks up alone: a
+// letter or "_", then letters, digits, "_" and ".".
+bool plain_name(const char *text) {
+  if (!isalpha(static_cast<unsigned char>(*text)) && *text != '_') return false;
+  for (text++; *text; text++)
+    if (!isalnum(static_cast<unsigned char>(*text)) && *text != '_' && *text != '.') return false;
+  return true;
+}
+
 // The lexer made an operand of the span [start, start + length).
 void note_operand(MathState *s, StepKind kind, const char *start, size_t length) {
   if (!s->step) return;
   s->step->kind = kind;
-  s->step->start = static_cast<size_t>(start - s->text);
-  s->step->length = length;
+  s->step->text.assign(start, length);
+  s->step->plain = kind == kStepLval && plain_name(s->step->text.c_str());
 }
 
 // A token the lexer pushes ahead of its code.
@@ -274,15 +288,6 @@ bool tracing() {
   return (x_debug & kXdebugNewMathDebug) != 0 && !debuglog_secret_held();
 }
 
-// A variable name that the expander leaves as it is and that "$" followed by it looks up alone: a
-// letter or "_", then letters, digits, "_" and ".".
-bool plain_name(const char *text) {
-  if (!isalpha(static_cast<unsigned char>(*text)) && *text != '_') return false;
-  for (text++; *text; text++)
-    if (!isalnum(static_cast<unsigned char>(*text)) && *text != '_' && *text != '.') return false;
-  return true;
-}
-
 // ---- Numbers as text, in the "C" locale ---------------------------------------------------------
 
 locale_t c_numeric() {
@@ -290,19 +295,33 @@ locale_t c_numeric() {
   return locale;
 }
 
+// A text of 1 to max_digits decimal digits after an optional "-": its digits' value into *value
+// and whether it was negative into *negative.
+bool short_decimal(const char *text, int max_digits, int64_t *value, bool *negative) {
+  *negative = *text == '-';
+  const char *digits = *negative ? text + 1 : text;
+  int64_t sum = 0;
+  int count = 0;
+  for (; count < max_digits && digits[count] >= '0' && digits[count] <= '9'; count++)
+    sum = sum * 10 + (digits[count] - '0');
+  *value = sum;
+  return count > 0 && !digits[count];  // a digit past max_digits is no end
+}
+
 // Up to 15 decimal digits, which a double holds exactly, are read without strtod.
 double read_float(const char *text) {
-  const char *digits = *text == '-' ? text + 1 : text;
-  int64_t value = 0;
-  int count = 0;
-  for (; count < 16 && digits[count] >= '0' && digits[count] <= '9'; count++)
-    value = value * 10 + (digits[count] - '0');
-  if (count > 0 && count < 16 && !digits[count])
-    return digits == text ? static_cast<double>(value) : -static_cast<double>(value);  // "-0" too
+  int64_t value;
+  bool negative;
+  if (short_decimal(text, 15, &value, &negative))
+    return negative ? -static_cast<double>(value) : static_cast<double>(value);  // "-0" too
   return strtod_l(text, nullptr, c_numeric());
 }
 
+// Up to 18 digits cannot overflow, so strtoimax is needed only past them and for other forms.
 int64_t read_integer(const char *text) {
+  int64_t value;
+  bool negative;
+  if (short_decimal(text, 18, &value, &negative)) return negative ? -value : value;
   return strtoimax(text, nullptr, 10);
 }
 
@@ -371,19 +390,26 @@ int new_token(MathState *s) {
     my_error("Too many tokens for this expression");
     return -1;
   }
-  s->tokens[s->token] = MathToken{};
+  // Only the fields every reader looks at first are cleared; a value is read only once its form
+  // is in `used`.
+  MathToken &t = s->tokens[s->token];
+  t.used = 0;
+  t.owned = 0;
+  t.lval = t.raw_value = t.expanded_value = nullptr;
+  t.handle = nullptr;
   return s->token++;
 }
 
-// A new token holding text (taken over) in one form.
-int make_text_token(MathState *s, int form, char *text) {
+// A new token holding text in one form: taken over, or borrowed (it outlives the evaluation).
+int make_token(MathState *s, int form, char *text, bool owned) {
   int index = new_token(s);
   if (index < 0) {
-    new_free(&text);
+    if (owned) new_free(&text);
     return index;
   }
   MathToken *t = &s->tokens[index];
   t->used = form;
+  t->owned = owned ? form : 0;
   if (form == kLval)
     t->lval = text;
   else if (form == kRaw)
@@ -391,6 +417,10 @@ int make_text_token(MathState *s, int form, char *text) {
   else
     t->expanded_value = text;
   return index;
+}
+
+int make_text_token(MathState *s, int form, char *text) {
+  return make_token(s, form, text, true);
 }
 
 bool in_range(const MathState *s, int index) {
@@ -419,13 +449,20 @@ const char *get_token_raw(MathState *s, int index) {
   if (t->used & kRaw) return t->raw_value;
   if (t->used & kFloat) {
     t->raw_value = float_text(t->float_value);
+    t->owned |= kRaw;
   } else if (t->used & kInteger) {
     t->raw_value = integer_text(t->integer_value);
+    t->owned |= kRaw;
   } else if (t->used & kBoolean) {
-    t->raw_value = malloc_strcdup(1, t->boolean_value ? "1" : "0");
+    t->raw_value = const_cast<char *>(t->boolean_value ? "1" : "0");
   } else if (t->used & kLval) {
     if (tracing()) yell(">>> Expanding var name [%d]: [%s]", index, t->lval);
-    t->raw_value = expand_alias(t->lval, s->args);
+    if (t->handle && !expansion_traced()) {
+      t->raw_value = t->lval;  // a plain name expands to itself
+    } else {
+      t->raw_value = expand_alias(t->lval, s->args);
+      t->owned |= kRaw;
+    }
     if (tracing()) yell(">>> Expanded var name [%d]: [%s] to [%s]", index, t->lval, t->raw_value);
   } else if (t->used & kExpanded) {
     panic(1, "Cannot convert EXPANDED token to RAW");
@@ -456,7 +493,16 @@ const char *get_token_expanded(MathState *s, int index) {
     if (plain_name(raw)) {
       // What "$name" gives, without going through the expander.
       NestingLevel nesting(raw);
-      if (nesting.entered) value = get_variable_with_args(raw, s->args);
+      if (nesting.entered) {
+        const char *known = t->handle ? plain_variable_value(raw, t->handle) : nullptr;
+        size_t length = known ? strlen(known) : 0;
+        if (known && length < sizeof t->short_value) {
+          memcpy(t->short_value, known, length + 1);
+          value = t->short_value;
+        } else {
+          value = known ? malloc_strcdup(1, known) : get_variable_with_args(raw, s->args);
+        }
+      }
     } else if (*raw) {
       char *reference = malloc_strcdup(1, raw);
       alias_special_char(&value, reference, s->args, nullptr);
@@ -473,6 +519,7 @@ const char *get_token_expanded(MathState *s, int index) {
   }
   t->expanded_value = value;
   t->used |= kExpanded;
+  if (!is_number && value != t->short_value) t->owned |= kExpanded;
   if (tracing()) yell("<<< Token [%d] value is [%s].", index, value);
   return value;
 }
@@ -903,27 +950,29 @@ int lex_token(MathState *s) {
 
 // What the recorded step did, done again: its push, its operand token (none under noeval), the
 // cursor and the operand state it left.
+// Operand texts that stand as written are borrowed from the step, which outlives the evaluation.
 int replay_step(MathState *s, const LexStep &step) {
   if (step.pushed != kNoPush) push_token(s, step.pushed);
-  const char *span = s->text + step.start;
+  char *text = const_cast<char *>(step.text.c_str());
   int index = 0;
   if (!s->noeval) {
     switch (step.kind) {
       case kStepNone:
         break;
       case kStepNumber:
-        index = make_text_token(s, kExpanded, copy_span(span, step.length));
+        index = make_token(s, kExpanded, text, false);
         break;
       case kStepRaw:
+      case kStepArgs:
+        index = make_token(s, kRaw, text, false);
+        break;
       case kStepQuoted:
       case kStepBlock:
-        index = literal_token(s, step.kind, span, step.length);
+        index = literal_token(s, step.kind, text, step.text.size());
         break;
       case kStepLval:
-        index = make_text_token(s, kLval, copy_span(span, step.length));
-        break;
-      case kStepArgs:
-        index = make_text_token(s, kRaw, copy_span(span, step.length));
+        index = make_token(s, kLval, text, false);
+        if (index >= 0 && step.plain) s->tokens[index].handle = &step.handle;
         break;
     }
   }
@@ -1111,9 +1160,16 @@ bool compare_tokens(MathState *s, int code, int left, int right) {
   return compare_order(code, order);
 }
 
+// add_var_alias(name, value, 0) for the variable token names, through the token's remembered
+// lookup when it has one.
+void assign(MathState *s, int token, const char *name, const char *value) {
+  VariableHandle *handle = in_range(s, token) ? s->tokens[token].handle : nullptr;
+  if (!handle || !assign_plain_variable(name, value, handle)) add_var_alias(name, value, 0);
+}
+
 // Stores the text of the token just pushed (the operation's result) into the variable.
-void store_value(MathState *s, const char *name, int index) {
-  add_var_alias(name, get_token_expanded(s, index), 0);
+void store_value(MathState *s, int token, const char *name, int index) {
+  assign(s, token, name, get_token_expanded(s, index));
 }
 
 void reduce_unary(MathState *s, int code, int a) {
@@ -1159,7 +1215,7 @@ void reduce_unary(MathState *s, int code, int a) {
       bool up = code == kPreIncrement || code == kPostIncrement;
       int64_t new_value = wrapping_add(old_value, up ? 1 : -1);
       IntegerDigits digits;
-      add_var_alias(name, integer_digits(new_value, digits), 0);
+      assign(s, a, name, integer_digits(new_value, digits));
       bool prefix = code == kPreIncrement || code == kPreDecrement;
       push_integer(s, prefix ? new_value : old_value);
       return;
@@ -1176,7 +1232,7 @@ void reduce_assignment(MathState *s, int code, int a, int b) {
   }
   switch (code) {
     case kAssign:
-      add_var_alias(name, get_token_expanded(s, b), 0);
+      assign(s, a, name, get_token_expanded(s, b));
       push_token(s, b);
       return;
     case kPlusAssign:
@@ -1187,12 +1243,12 @@ void reduce_assignment(MathState *s, int code, int a, int b) {
       double x = get_token_float(s, a), y = get_token_float(s, b);
       if (code == kDivideAssign && y == 0) {
         my_error("Division by zero");
-        add_var_alias(name, "", 0);
+        assign(s, a, name, "");
         push_token(s, 0);
         return;
       }
       int index = push_float(s, float_operation(code, x, y));
-      store_value(s, name, index);
+      store_value(s, a, name, index);
       return;
     }
     case kModuloAssign: {
@@ -1200,12 +1256,12 @@ void reduce_assignment(MathState *s, int code, int a, int b) {
       int64_t y = clamp_to_integer(get_token_float(s, b));
       if (y == 0) {
         my_error("Division by zero");
-        add_var_alias(name, "", 0);
+        assign(s, a, name, "");
         push_token(s, 0);
         return;
       }
       int index = push_float(s, static_cast<double>(remainder_of(x, y)));
-      store_value(s, name, index);
+      store_value(s, a, name, index);
       return;
     }
     case kBitAndAssign:
@@ -1214,14 +1270,14 @@ void reduce_assignment(MathState *s, int code, int a, int b) {
     case kShiftLeftAssign:
     case kShiftRightAssign: {
       int64_t x = get_token_integer(s, a), y = get_token_integer(s, b);
-      store_value(s, name, push_integer(s, integer_operation(code, x, y)));
+      store_value(s, a, name, push_integer(s, integer_operation(code, x, y)));
       return;
     }
     case kAndAssign:
     case kOrAssign:
     case kXorAssign: {
       bool x = get_token_boolean(s, a), y = get_token_boolean(s, b);
-      store_value(s, name, push_boolean(s, boolean_operation(code, x, y)));
+      store_value(s, a, name, push_boolean(s, boolean_operation(code, x, y)));
       return;
     }
     case kAppend:
@@ -1229,7 +1285,7 @@ void reduce_assignment(MathState *s, int code, int a, int b) {
       const char *old_value = get_token_expanded(s, a), *value = get_token_expanded(s, b);
       char *joined = code == kAppend ? malloc_strcdup(2, old_value, value)
                                      : malloc_strcdup(2, value, old_value);
-      store_value(s, name, push_string(s, joined));
+      store_value(s, a, name, push_string(s, joined));
       return;
     }
     default: {  // <=>: b's token keeps b's old value, which is the result
@@ -1240,8 +1296,8 @@ void reduce_assignment(MathState *s, int code, int a, int b) {
       }
       const char *value_a = get_token_expanded(s, a), *value_b = get_token_expanded(s, b);
       char *saved_a = malloc_strcdup(1, value_a);
-      add_var_alias(name, value_b, 0);
-      add_var_alias(other, saved_a, 0);
+      assign(s, a, name, value_b);
+      assign(s, b, other, saved_a);
       new_free(&saved_a);
       push_token(s, b);
       return;
@@ -1476,25 +1532,26 @@ void mathparse(MathState *s, int level) {
 
 // ---- Entry points -------------------------------------------------------------------------------
 
-char *matheval(char *expr, const char *args) {
-  if (!expr || !*expr) return malloc_strcdup(1, "");
+namespace {
 
-  MathState state;
-  MathStateCleanup cleanup{&state};
-  MathState *s = &state;
+// Evaluates a non-empty text into *s: the index of the result's token, or 0 (whose text is "")
+// after a syntax error. Token strings live as long as *s; the lexed form the evaluation replays
+// is held in `lexed` until then.
+int evaluate(MathState *s, const char *expr, const char *args,
+             std::shared_ptr<const LexedText> &lexed) {
+  char *text = const_cast<char *>(expr);  // read only: operands are copied out of it or borrowed
   s->operand = 1;
   s->tokens[0] = MathToken{};
   s->tokens[0].used = kRaw;
-  s->tokens[0].raw_value = malloc_strcdup(1, "");
+  s->tokens[0].raw_value = const_cast<char *>("");
   s->token = 1;
   s->sp = -1;
   s->args = args ? args : "";
-  s->ptr = expr;
-  s->text = expr;
-  s->orig_expr = malloc_strcdup(1, expr);
+  s->ptr = text;
+  s->text = text;
+  s->orig_expr = expr;
 
   // Traces show the lexer at work, so a traced evaluation always lexes.
-  std::shared_ptr<const LexedText> lexed;
   std::vector<LexStep> recording;
   if (!tracing()) {
     auto &texts = lexed_texts();
@@ -1513,19 +1570,46 @@ char *matheval(char *expr, const char *args) {
     if (texts.size() >= kLexedTextsKept) texts.clear();
     auto entry = std::make_shared<LexedText>();
     entry->steps = std::move(recording);
-    texts.emplace(s->orig_expr, std::move(entry));
+    texts.emplace(expr, std::move(entry));
   }
 
-  if (s->errflag) return malloc_strcdup(1, "");
+  if (s->errflag) return 0;
   if (s->sp != 0)
     my_error("This expression failed because it is missing operators: %s", s->orig_expr);
   if (tracing()) {
     yell("Operands left: %d", s->sp + 1);
     for (int i = 0; i <= s->sp; i++) yell("Operand [%d]: [%s]", i, cached_text(s, s->stack[i]));
   }
-  char *result = malloc_strcdup(1, get_token_expanded(s, pop_token(s)));
+  return pop_token(s);
+}
+
+}  // namespace
+
+char *matheval(char *expr, const char *args) {
+  if (!expr || !*expr) return malloc_strcdup(1, "");
+  MathState state;
+  MathStateCleanup cleanup{&state};
+  std::shared_ptr<const LexedText> lexed;
+  int index = evaluate(&state, expr, args, lexed);
+  char *result = malloc_strcdup(1, get_token_expanded(&state, index));
   if (tracing()) yell("Returning [%s]", result);
   return result;
+}
+
+bool expression_holds(const char *expr, const char *args) {
+  if (!expr || !*expr) return false;
+  if (get_int_var(OLD_MATH_PARSER_VAR) || tracing()) {
+    char *copy = malloc_strcdup(1, expr);
+    char *value = parse_inline(copy, args);
+    bool truth = check_val(value) != 0;
+    new_free(&value);
+    new_free(&copy);
+    return truth;
+  }
+  MathState state;
+  MathStateCleanup cleanup{&state};
+  std::shared_ptr<const LexedText> lexed;
+  return get_token_boolean(&state, evaluate(&state, expr, args, lexed));
 }
 
 char *parse_inline(char *str, const char *args) {

@@ -64,6 +64,13 @@ long my_atol(const char *str) {
 
 int check_val(const char *str) {
   if (!str || !*str) return 0;
+  // Digits alone (after one sign) are true exactly when one of them is not 0, however many.
+  const char *digit = *str == '-' || *str == '+' ? str + 1 : str;
+  if (*digit >= '0' && *digit <= '9') {
+    bool nonzero = false;
+    for (; *digit >= '0' && *digit <= '9'; digit++) nonzero |= *digit != '0';
+    if (!*digit) return nonzero;
+  }
   char *end = nullptr;
   errno = 0;
   double value = strtod_l(str, &end, c_locale());

@@ -137,6 +137,7 @@ int make_local_stack(const char *name) {
   RuntimeStackStru &frame = call_stack[index];
   clear_frame(frame);
   wind_index = index;
+  alist_generation++;  // a new frame changes what a local's name finds
   if (name) {
     frame.name = name;
     frame.parent = -1;
@@ -152,6 +153,7 @@ void destroy_local_stack() {
   if (wind_index < 0) panic(1, "destroy_local_stack: the runtime stack is already empty");
   clear_frame(call_stack[wind_index]);
   wind_index--;
+  alist_generation++;
 }
 
 SymbolStru *find_local_alias(const char *name, alist **list) {
@@ -215,6 +217,7 @@ void bless_local_stack() {
   }
   call_stack[wind_index].name = "";
   call_stack[wind_index].parent = parent;
+  alist_generation++;
 }
 
 void dump_call_stack() {

@@ -301,6 +301,54 @@ char *get_variable_with_args(const char *name, const char *args) {
   return malloc_strcdup(1, "");
 }
 
+namespace {
+
+// Where a plain name leads now: the local the frames give (valued or not), else the global entry.
+// FUNCTION_RETURN, whose frame depends on the call level, and traced walks are never remembered.
+void resolve_plain_name(const char *name, VariableHandle *handle) {
+  BracketFreeName n(name);
+  handle->symbol = nullptr;
+  handle->local = false;
+  if (strcmp(n.text, kFunctionReturn) != 0) {
+    if (SymbolStru *local = find_local_alias(n.text, nullptr)) {
+      handle->symbol = local;
+      handle->local = true;
+    } else {
+      handle->symbol = find_symbol(n.text, nullptr);
+    }
+  }
+  handle->generation = alist_generation;  // the walk may have added a structure's member
+}
+
+SymbolStru *current_entry(const char *name, VariableHandle *handle) {
+  if (x_debug & kXdebugLocalVars) return nullptr;
+  if (handle->generation != alist_generation) resolve_plain_name(name, handle);
+  return handle->symbol;
+}
+
+}  // namespace
+
+const char *plain_variable_value(const char *name, VariableHandle *handle) {
+  SymbolStru *symbol = current_entry(name, handle);
+  if (!symbol || !symbol->user_variable) return nullptr;  // a valueless local shows the global
+  if (!handle->local && (symbol->user_variable_stub || symbol->user_command_stub)) return nullptr;
+  return symbol->user_variable;
+}
+
+bool assign_plain_variable(const char *name, const char *value, VariableHandle *handle) {
+  SymbolStru *symbol = current_entry(name, handle);
+  if (!symbol) return false;
+  if (handle->local) {
+    malloc_strcpy(&symbol->user_variable, value);
+    return true;
+  }
+  if (!value || !*value) return false;  // removes the variable
+  note_package(&symbol->user_variable_package);
+  malloc_strcpy(&symbol->user_variable, value);
+  symbol->user_variable_stub = 0;
+  return true;
+}
+
 // ---- User variables and aliases -----------------------------------------------------------------
 
 void add_var_alias(const char *name, const char *value, int noisy) {

@@ -16,6 +16,7 @@
 #include "compare.h"
 #include "dstring.h"
 #include "irc.h"
+#include "numbers.h"
 #include "output.h"
 #include "runtime_stack.h"
 #include "statement.h"
@@ -85,6 +86,15 @@ char *stand_in_evaluate(char *expr, const char *args) {
     return malloc_strcdup(1, std::to_string(result).c_str());
   }
   return malloc_strcdup(1, text.c_str());
+}
+
+bool stand_in_holds(const char *expr, const char *args) {
+  char *copy = malloc_strcdup(1, expr);
+  char *value = stand_in_evaluate(copy, args);
+  bool truth = check_val(value) != 0;
+  new_free(&value);
+  new_free(&copy);
+  return truth;
 }
 
 char *stand_in_expand(const char *text, const char *args) {
@@ -169,7 +179,7 @@ class Control : public testing::Test {
   void SetUp() override {
     init_variables_stage1();  // DEBUG is read for the traces
     saved_ = control_outside;
-    control_outside = {stand_in_evaluate, stand_in_run, stand_in_expand};
+    control_outside = {stand_in_evaluate, stand_in_holds, stand_in_run, stand_in_expand};
     depth_ = wind_index;
     ASSERT_EQ(make_local_stack("CONTROL_TEST"), 1);
     transcript.clear();

@@ -235,6 +235,16 @@ TEST_F(ExprTest, IntegerEdgesAreDefined) {
       {"-1 << 63", "-9223372036854775808"},
   };
   for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+  // Each twice: the second evaluation replays the first's lexed form.
+  const Case integers[] = {
+      {"999999999999999999 | 0", "999999999999999999"},
+      {"[-999999999999999999] | 0", "-999999999999999999"},
+      {"9999999999999999999 | 0", "9223372036854775807"},
+      {"-0 | 0", "0"},
+      {"007 | 0", "7"},
+  };
+  for (int pass = 0; pass < 2; pass++)
+    for (const Case &c : integers) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
 
   eval("x = 9223372036854775807");
   EXPECT_EQ(eval("x++"), "9223372036854775807");
@@ -408,6 +418,60 @@ TEST_F(ExprTest, ATextEvaluatedAgainSeesTheNewValues) {
     EXPECT_FALSE(first.empty()) << text;
     EXPECT_EQ(shown_by([&] { eval(text); }), first) << text;
   }
+}
+
+// From its second evaluation on, a text finds its plain variables through the lookup it
+// remembers; each step here changes where a name leads, and each text is evaluated twice.
+TEST_F(ExprTest, RememberedVariablesFollowWhereTheNameLeads) {
+  auto twice = [&](const char *text) {
+    std::string first = eval(text), second = eval(text);
+    EXPECT_EQ(first, second) << text;
+    return second;
+  };
+  add_var_alias("X", "global", 0);
+  add_var_alias("Y", "gy", 0);
+  EXPECT_EQ(twice("X"), "global");
+
+  ASSERT_EQ(make_local_stack("EXPR_TEST"), 1);
+  EXPECT_EQ(twice("X"), "global");
+  add_local_alias("X", "outer", 0);
+  EXPECT_EQ(twice("X"), "outer");
+  ASSERT_EQ(make_local_stack("NAMED"), 1);  // a named frame hides the locals below it
+  EXPECT_EQ(twice("X"), "global");
+  destroy_local_stack();
+  ASSERT_EQ(make_local_stack(nullptr), 1);  // an unnamed frame sees its parent's locals
+  EXPECT_EQ(twice("X"), "outer");
+  destroy_local_stack();
+  ASSERT_EQ(make_local_stack("INNER"), 1);  // a named one at the same depth does not
+  EXPECT_EQ(twice("X"), "global");
+  EXPECT_EQ(twice("X = 5"), "5");  // no local is visible: the global
+  EXPECT_EQ(twice("X"), "5");
+  // A local without a value shows the global, and takes the next assignment.
+  add_local_alias("Y", nullptr, 0);
+  EXPECT_EQ(twice("Y"), "gy");
+  EXPECT_EQ(twice("Y = 3"), "3");
+  EXPECT_EQ(twice("Y"), "3");
+  destroy_local_stack();
+  EXPECT_EQ(twice("X"), "outer");
+  destroy_local_stack();
+  EXPECT_EQ(variable("X"), "5");
+  EXPECT_EQ(variable("Y"), "gy");
+
+  add_var_alias("X", "1", 0);
+  for (int pass = 0; pass < 3; pass++) eval("X++");
+  EXPECT_EQ(variable("X"), "4");
+  const std::string long_value(40, 'v');
+  add_var_alias("X", long_value.c_str(), 0);
+  EXPECT_EQ(twice("X"), long_value);
+  EXPECT_EQ(twice("X = \"\""), "");  // an empty value removes a global
+  EXPECT_EQ(variable("X"), "(unset)");
+  EXPECT_EQ(twice("X = 2"), "2");
+
+  // An entry that outlives its variable (it holds a function) no longer gives the value.
+  add_var_alias("ZTCOUNT", "7", 0);
+  EXPECT_EQ(twice("ZTCOUNT"), "7");
+  delete_var_alias("ZTCOUNT", 0);
+  EXPECT_EQ(twice("ZTCOUNT"), "");
 }
 
 TEST_F(ExprTest, Blocks) {

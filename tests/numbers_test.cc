@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "vars.h"
 
@@ -102,8 +103,12 @@ TEST(Numbers, CheckVal) {
       {nullptr, 0}, {"", 0},    {"0", 0},   {"0.0", 0}, {"-0", 0},     {"0e10", 0}, {" 0", 0},
       {"0x0", 0},   {"1", 1},   {"-1", 1},  {"0.5", 1}, {"0abc", 1},   {"0 ", 1},   {"word", 1},
       {"1e999", 1}, {"inf", 1}, {"nan", 1}, {"00", 0},  {"1e-999", 1}, {" ", 1},    {"false", 1},
+      {"+0", 0},    {"-00", 0}, {"007", 1}, {"-", 1},   {"+", 1},      {"1-", 1},   {"--1", 1},
   };
   for (const Case &c : cases) EXPECT_EQ(check_val(c.text), c.truth) << (c.text ? c.text : "null");
+  // Digits past a double's range: nothing but zeros is false, anything else out of range true.
+  EXPECT_EQ(check_val(std::string(400, '0').c_str()), 0);
+  EXPECT_EQ(check_val(("1" + std::string(399, '0')).c_str()), 1);
 }
 
 TEST(Numbers, Hex256) {
