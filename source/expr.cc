@@ -384,19 +384,22 @@ int64_t remainder_of(int64_t a, int64_t b) {
 
 // ---- Token records ------------------------------------------------------------------------------
 
+// Only the fields every reader looks at first are cleared: a value is read only once its form is
+// in `used`.
+void clear_token(MathToken *t) {
+  t->used = 0;
+  t->owned = 0;
+  t->lval = t->raw_value = t->expanded_value = nullptr;
+  t->handle = nullptr;
+}
+
 // A new record, or -1 (reported) when all are in use. -1 later reads as out of range, so as "".
 int new_token(MathState *s) {
   if (s->token >= kMaxTokens) {
     my_error("Too many tokens for this expression");
     return -1;
   }
-  // Only the fields every reader looks at first are cleared; a value is read only once its form
-  // is in `used`.
-  MathToken &t = s->tokens[s->token];
-  t.used = 0;
-  t.owned = 0;
-  t.lval = t.raw_value = t.expanded_value = nullptr;
-  t.handle = nullptr;
+  clear_token(&s->tokens[s->token]);
   return s->token++;
 }
 
@@ -1541,7 +1544,7 @@ int evaluate(MathState *s, const char *expr, const char *args,
              std::shared_ptr<const LexedText> &lexed) {
   char *text = const_cast<char *>(expr);  // read only: operands are copied out of it or borrowed
   s->operand = 1;
-  s->tokens[0] = MathToken{};
+  clear_token(&s->tokens[0]);
   s->tokens[0].used = kRaw;
   s->tokens[0].raw_value = const_cast<char *>("");
   s->token = 1;
