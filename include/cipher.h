@@ -4,8 +4,9 @@
 // the coders of the SED, BF, CAST, AES, AESSHA and FISH transforms (transform.h).
 //
 // Keeping the settings per nickname, preparing keys and wrapping the bytes in CTCP are the
-// encryption command's. Blowfish and CAST5 need the OpenSSL "legacy" provider, which the first
-// use of a block cipher loads (ssl_load_providers, ssl.h).
+// encryption command's. The first use of a block cipher loads libcrypto (openssl_lib.h) and the
+// OpenSSL "legacy" provider that Blowfish and CAST5 need (ssl_load_providers, ssl.h); when the
+// library cannot be loaded, the cipher fails after a yell.
 //
 // Block-cipher layout: the IV (8 or 16 random bytes; none for ECB) followed by the ciphertext of
 // the message with PKCS #7 padding. Deciphering checks the padding: a bad pad is a failure.
@@ -45,7 +46,7 @@ char *decipher_message(const char *message, size_t len, list_stru *cryptl, size_
 // random bytes used as the IV. A cipher with a fixed key length gets the key cut or padded with
 // NULs to that length. Returns a new block of ivsize + ciphertext bytes (*retlen), with room for
 // 100 bytes more than len; null after printing the library's errors when the random source, the
-// context or the cipher fails.
+// context or the cipher fails, and null (after a yell) when the library cannot be loaded.
 char *cipher_evp(const char *key, int keylen, const char *plaintext, int len,
                  const EVP_CIPHER *cipher, int *retlen, int ivsize);
 

@@ -1,5 +1,5 @@
 // rng.h: random numbers and random (version 4) UUIDs for scripts and protocol cookies, drawn from
-// the TLS library's random-byte source. Nothing here is seeded or repeatable; pseudo-random
+// the kernel's random-byte source (getrandom). Nothing here is seeded or repeatable; pseudo-random
 // sequences that scripts seed themselves are the built-in functions' business.
 //
 // random_number may be called from any thread; the UUID functions allocate with the client

@@ -8,7 +8,9 @@
 // The descriptor layer calls ssl_connect and ssl_read as the I/O callbacks of I/O types 7 and 3,
 // and ssl_shutdown when it closes a descriptor that has a session. The first TLS context and the
 // first block cipher (cipher.h) call ssl_load_providers, not start-up: loading them touches
-// megabytes of the library that a session without either never needs.
+// megabytes of the library that a session without either never needs. The library itself is
+// loaded by the first session (openssl_lib.h); when it cannot be, ssl_startup fails with
+// "TLS is not available: " and the loader's reason.
 //
 // Engine thread only; nothing here is locked (the verification callback runs inside the
 // library's handshake call on the same thread).
@@ -22,9 +24,10 @@
 
 // ---- Start-up -----------------------------------------------------------------------------------
 
-// Loads the OpenSSL "default" provider and, next to it, the "legacy" one (Blowfish and CAST5 live
-// there). Returns 0, or -1 when either cannot be loaded; each failure is yelled with the
-// library's reason. A provider once loaded stays loaded; later calls only try the missing ones.
+// Loads libcrypto, then the OpenSSL "default" provider and, next to it, the "legacy" one
+// (Blowfish and CAST5 live there). Returns 0, or -1 when the library or either provider cannot be
+// loaded; each failure is yelled with its reason. A provider once loaded stays loaded; later calls
+// only try the missing ones.
 int ssl_load_providers();
 
 // ---- Sessions -----------------------------------------------------------------------------------
@@ -98,7 +101,8 @@ std::string get_ssl_error_reasons(int vfd);
 
 // Change callback of SSL_ROOT_CERTS_LOCATION: a directory or file of trusted roots; unset falls
 // back to the library's defaults, a path that does not exist changes nothing. Locations given to
-// an existing context are added to what it trusts.
+// an existing context are added to what it trusts. The library's defaults are looked for only
+// once it is loaded (else by the first context): the setting alone never loads it.
 void set_ssl_root_certs_location(builtin_variable *value);
 
 // Applies a cipher list to the context; the library's result, or 0 when there is no context yet.

@@ -1,10 +1,6 @@
 // Message ciphers.
 #include "cipher.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +9,7 @@
 #include "alloc.h"
 #include "debuglog.h"
 #include "files.h"
+#include "openssl_lib.h"
 #include "output.h"
 #include "panic.h"
 #include "sha256.h"
@@ -20,23 +17,37 @@
 
 namespace {
 
+// Set by the first cipher use that loads the library; it stays.
+const CryptoLibrary *crypto = nullptr;
+
+// Loads the library and its providers (the legacy one serves Blowfish and CAST5); false after a
+// yell when the library cannot be loaded.
+bool crypto_ready() {
+  if (ssl_load_providers() < 0 && !openssl_crypto()) return false;
+  crypto = openssl_crypto();
+  return true;
+}
+
 struct CipherContextFree {
-  void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+  void operator()(EVP_CIPHER_CTX *ctx) const { crypto->EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 // The block ciphers of the sed_type numbers 3 to 7.
 struct BlockCipher {
-  const EVP_CIPHER *(*cipher)();
+  decltype(&::EVP_aes_256_cbc) CryptoLibrary::*cipher_field;  // the library's function for it
   int ivsize;
   int block;
+
+  // Null after a yell when the library cannot be loaded.
+  const EVP_CIPHER *cipher() const { return crypto_ready() ? (crypto->*cipher_field)() : nullptr; }
 };
 
 const BlockCipher *block_cipher_of(int sed_type) {
-  static const BlockCipher kCast5Cbc = {EVP_cast5_cbc, 8, 8};
-  static const BlockCipher kBfCbc = {EVP_bf_cbc, 8, 8};
-  static const BlockCipher kAesCbc = {EVP_aes_256_cbc, 16, 16};
-  static const BlockCipher kBfEcb = {EVP_bf_ecb, 0, 8};
+  static const BlockCipher kCast5Cbc = {&CryptoLibrary::EVP_cast5_cbc, 8, 8};
+  static const BlockCipher kBfCbc = {&CryptoLibrary::EVP_bf_cbc, 8, 8};
+  static const BlockCipher kAesCbc = {&CryptoLibrary::EVP_aes_256_cbc, 16, 16};
+  static const BlockCipher kBfEcb = {&CryptoLibrary::EVP_bf_ecb, 0, 8};
   switch (sed_type) {
     case 3:
       return &kCast5Cbc;
@@ -53,15 +64,15 @@ const BlockCipher *block_cipher_of(int sed_type) {
 }
 
 void print_library_errors() {
-  while (unsigned long code = ERR_get_error()) {
+  while (unsigned long code = crypto->ERR_get_error()) {
     char text[256];
-    ERR_error_string_n(code, text, sizeof text);
+    crypto->ERR_error_string_n(code, text, sizeof text);
     yell("ERROR: %s", text);
   }
 }
 
 CipherContext new_context() {
-  CipherContext ctx(EVP_CIPHER_CTX_new());
+  CipherContext ctx(crypto->EVP_CIPHER_CTX_new());
   if (!ctx) yell("ERROR: Could not generate cipher context");
   return ctx;
 }
@@ -71,21 +82,20 @@ CipherContext new_context() {
 // padding it with NULs to the cipher's own length, so the library never reads past the key.
 bool init_context(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const char *key, int keylen,
                   const unsigned char *iv, int enc) {
-  ssl_load_providers();
-  if (EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, enc) != 1) return false;
-  int length = EVP_CIPHER_CTX_get_key_length(ctx);
+  if (crypto->EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, enc) != 1) return false;
+  int length = crypto->EVP_CIPHER_CTX_get_key_length(ctx);
   if (keylen != length) {
-    if (keylen > 0 && EVP_CIPHER_CTX_set_key_length(ctx, keylen) == 1) {
+    if (keylen > 0 && crypto->EVP_CIPHER_CTX_set_key_length(ctx, keylen) == 1) {
       length = keylen;
     } else {
-      ERR_clear_error();  // refused lengths are not errors to show
+      crypto->ERR_clear_error();  // refused lengths are not errors to show
     }
   }
   std::vector<unsigned char> material(static_cast<size_t>(length), 0);
   if (key && keylen > 0)
     memcpy(material.data(), key, static_cast<size_t>(keylen < length ? keylen : length));
-  bool ok = EVP_CipherInit_ex(ctx, nullptr, nullptr, material.data(), iv, enc) == 1;
-  OPENSSL_cleanse(material.data(), material.size());
+  bool ok = crypto->EVP_CipherInit_ex(ctx, nullptr, nullptr, material.data(), iv, enc) == 1;
+  explicit_bzero(material.data(), material.size());
   return ok;
 }
 
@@ -133,7 +143,7 @@ char *run_cipher_program(const CryptStru *crypt, const char *message, size_t len
   char *args[] = {program.data(), word.data(), nullptr};
   size_t length = input.size();
   char *output = exec_pipe(program.c_str(), input.data(), &length, args);
-  OPENSSL_cleanse(input.data(), input.size());
+  explicit_bzero(input.data(), input.size());
   *retlen = output ? length : 0;
   return output;
 }
@@ -261,9 +271,9 @@ char *cipher_evp(const char *key, int keylen, const char *plaintext, int len,
                  const EVP_CIPHER *cipher, int *retlen, int ivsize) {
   *retlen = 0;
   unsigned char iv[EVP_MAX_IV_LENGTH] = {};
-  if (ivsize > EVP_MAX_IV_LENGTH) return nullptr;
+  if (ivsize > EVP_MAX_IV_LENGTH || !cipher || !crypto_ready()) return nullptr;
   // An IV that is not random gives equal ciphertexts for equal messages: no IV, no message.
-  if (ivsize > 0 && RAND_bytes(iv, ivsize) != 1) {
+  if (ivsize > 0 && crypto->RAND_bytes(iv, ivsize) != 1) {
     print_library_errors();
     return nullptr;
   }
@@ -273,11 +283,12 @@ char *cipher_evp(const char *key, int keylen, const char *plaintext, int len,
   auto *block = static_cast<unsigned char *>(new_malloc(static_cast<uint32_t>(len + 100)));
   memcpy(block, iv, static_cast<size_t>(ivsize));
   int written = 0, final_bytes = 0;
-  bool ok = init_context(ctx.get(), cipher, key, keylen, ivsize ? iv : nullptr, 1) &&
-            EVP_CIPHER_CTX_set_padding(ctx.get(), 1) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), block + ivsize, &written,
-                              reinterpret_cast<const unsigned char *>(plaintext), len) == 1 &&
-            EVP_EncryptFinal_ex(ctx.get(), block + ivsize + written, &final_bytes) == 1;
+  bool ok =
+      init_context(ctx.get(), cipher, key, keylen, ivsize ? iv : nullptr, 1) &&
+      crypto->EVP_CIPHER_CTX_set_padding(ctx.get(), 1) == 1 &&
+      crypto->EVP_EncryptUpdate(ctx.get(), block + ivsize, &written,
+                                reinterpret_cast<const unsigned char *>(plaintext), len) == 1 &&
+      crypto->EVP_EncryptFinal_ex(ctx.get(), block + ivsize + written, &final_bytes) == 1;
   print_library_errors();
   if (!ok) {
     new_free(&block);
@@ -290,21 +301,21 @@ char *cipher_evp(const char *key, int keylen, const char *plaintext, int len,
 char *decipher_evp(const char *key, int keylen, const char *ciphertext, int len,
                    const EVP_CIPHER *cipher, int *retlen, int ivsize) {
   *retlen = 0;
-  if (len < ivsize || ivsize > EVP_MAX_IV_LENGTH) return nullptr;
+  if (len < ivsize || ivsize > EVP_MAX_IV_LENGTH || !cipher || !crypto_ready()) return nullptr;
   CipherContext ctx = new_context();
   if (!ctx) return nullptr;
   auto *block = static_cast<unsigned char *>(new_malloc(static_cast<uint32_t>(len + 1)));
   memcpy(block, ciphertext, static_cast<size_t>(ivsize));
   int written = 0, final_bytes = 0;
   bool ok = init_context(ctx.get(), cipher, key, keylen, ivsize ? block : nullptr, 0) &&
-            EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
-  if (ok && EVP_DecryptUpdate(ctx.get(), block + ivsize, &written,
-                              reinterpret_cast<const unsigned char *>(ciphertext) + ivsize,
-                              len - ivsize) != 1) {
+            crypto->EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1;
+  if (ok && crypto->EVP_DecryptUpdate(ctx.get(), block + ivsize, &written,
+                                      reinterpret_cast<const unsigned char *>(ciphertext) + ivsize,
+                                      len - ivsize) != 1) {
     yell("EVP_DecryptUpdate died.");
     ok = false;
   }
-  if (ok && EVP_DecryptFinal_ex(ctx.get(), block + ivsize + written, &final_bytes) != 1) {
+  if (ok && crypto->EVP_DecryptFinal_ex(ctx.get(), block + ivsize + written, &final_bytes) != 1) {
     yell("EVP_DecryptFinal_Ex died.");
     ok = false;
   }

@@ -2,7 +2,7 @@
 #include "irc.h"
 
 #include <getopt.h>
-#include <openssl/crypto.h>
+#include <openssl/opensslv.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
@@ -37,6 +37,7 @@
 #include "load.h"
 #include "mainloop.h"
 #include "newio.h"
+#include "openssl_lib.h"
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
@@ -181,8 +182,13 @@ std::string switch_help() {
   printf("Compilation FLAGS: %s\n", kCompileFlags);
   printf("Compilation LIBS: %s\n", kCompileLibs);
   printf("Compilation link: %s\n", kCompileLink);
-  printf("OpenSSL version: %#8.8lx\n", static_cast<unsigned long>(OpenSSL_version_num()));
-  printf("OpenSSL version: %s\n", OpenSSL_version(OPENSSL_VERSION));
+  // The library the client would load; a session that never needs it never loads it.
+  if (const CryptoLibrary *crypto = openssl_crypto()) {
+    printf("OpenSSL version: %#8.8lx\n", static_cast<unsigned long>(crypto->OpenSSL_version_num()));
+    printf("OpenSSL version: %s\n", crypto->OpenSSL_version(OPENSSL_VERSION));
+  } else {
+    printf("OpenSSL version: not available (%s)\n", openssl_unavailable());
+  }
   exit(0);
 }
 
@@ -573,7 +579,8 @@ int zelk_engine_main(int argc, char **argv) {
   fprintf(stderr, "Version (%s), Commit Id (%lu) -- Date (%s)\n", irc_version, commit_id,
           internal_version);
   fprintf(stderr, "%s\n", compile_info);
-  fprintf(stderr, "OpenSSL version: %#8.8lx\n", static_cast<unsigned long>(OpenSSL_version_num()));
+  // The version built against: the library itself is loaded only when TLS or a cipher needs it.
+  fprintf(stderr, "OpenSSL version: %#8.8lx\n", static_cast<unsigned long>(OPENSSL_VERSION_NUMBER));
   go_background();
 
   install_signals();

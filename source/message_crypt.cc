@@ -1,8 +1,6 @@
 // Message encryption: the ENCRYPT list and the wire form of encrypted messages.
 #include "message_crypt.h"
 
-#include <openssl/crypto.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,14 +60,14 @@ size_t key_capacity(int passwdlen) {
 
 void cleanse_string(char **text) {
   if (!*text) return;
-  OPENSSL_cleanse(*text, strlen(*text));
+  explicit_bzero(*text, strlen(*text));
   new_free(text);
 }
 
 void cleanse_fields(CryptStru *crypt) {
   cleanse_string(&crypt->serv);
   if (crypt->passwd) {
-    OPENSSL_cleanse(crypt->passwd, key_capacity(crypt->passwdlen));
+    explicit_bzero(crypt->passwd, key_capacity(crypt->passwdlen));
     new_free(&crypt->passwd);
   }
   crypt->passwdlen = 0;
@@ -184,7 +182,7 @@ bool wire_form(const char *text, size_t len, list_stru *entry, std::string *wire
   plain += '\0';
   size_t cipherlen = 0;
   char *cipher = cipher_message(plain.data(), plain.size(), entry, &cipherlen);
-  OPENSSL_cleanse(plain.data(), plain.size());
+  explicit_bzero(plain.data(), plain.size());
   if (!cipher) return false;
   std::vector<char> quoted(cipherlen * 2 + 1);
   ssize_t n = ctcp_encoder(cipher, cipherlen, nullptr, 0, quoted.data(), quoted.size());
@@ -262,7 +260,7 @@ void encrypt_cmd(const char *command, char *args, const char *) {
   } else {
     set_entry(nick, serv, passwd, prog, sed_type);
   }
-  if (passwd) OPENSSL_cleanse(passwd, strlen(passwd));
+  if (passwd) explicit_bzero(passwd, strlen(passwd));
 }
 
 // ---- Lookups ------------------------------------------------------------------------------------

@@ -1,8 +1,7 @@
-// Random numbers from OpenSSL's RAND_bytes; UUIDs from the kernel's source (getrandom), as every
-// window gets one at creation and OpenSSL's generator would be set up for it in every session.
+// Random numbers and UUIDs from the kernel's source (getrandom): every window gets a UUID at
+// creation, and a generator of a library's own would be set up for it in every session.
 #include "rng.h"
 
-#include <openssl/rand.h>
 #include <sys/random.h>
 
 #include <cstring>
@@ -47,7 +46,7 @@ uint32_t random_number(unsigned long l) {
   if (l != 0) return 0;
   uint32_t value = 0;
   while (value == 0)
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(&value), sizeof value) != 1) return 0;
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) return 0;
   return value;
 }
 

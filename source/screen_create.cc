@@ -2,7 +2,6 @@
 #include "screen_create.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,12 +218,16 @@ std::string read_line_raw(int fd, size_t max, double seconds) {
   return line;
 }
 
-// The connection opens with the token and a newline (compared in constant time).
+// The connection opens with the token and a newline, compared in a time that does not depend on
+// where a guess goes wrong.
 bool says_token(int fd, const std::string &token, double seconds) {
   std::string expected = token + "\n";
   std::string line = read_line_raw(fd, expected.size(), seconds);
-  return line.size() == expected.size() &&
-         CRYPTO_memcmp(line.data(), expected.data(), expected.size()) == 0;
+  if (line.size() != expected.size()) return false;
+  volatile unsigned char difference = 0;
+  for (size_t i = 0; i < line.size(); i++)
+    difference = difference | static_cast<unsigned char>(line[i] ^ expected[i]);
+  return difference == 0;
 }
 
 enum class Wait { kConnected, kTimedOut, kLauncherFailed, kError };

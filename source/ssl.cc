@@ -3,11 +3,6 @@
 #include "ssl.h"
 
 #include <arpa/inet.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/provider.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +21,7 @@
 #include "hook.h"
 #include "network.h"
 #include "newio.h"
+#include "openssl_lib.h"
 #include "output.h"
 #include "panic.h"
 #include "transform.h"
@@ -74,6 +70,11 @@ struct ssl_info_T {
   char *hostname;
 };
 
+// The libraries, set when the first TLS context or provider needs them; both are set while any
+// session exists.
+const CryptoLibrary *crypto = nullptr;
+const TlsLibrary *tls = nullptr;
+
 SSL_CTX *ctx = nullptr;
 int mydata_index = -1;
 char *x509_default_cert_location_dir = nullptr;
@@ -118,9 +119,9 @@ int refuse_passphrase(char *, int, int, void *) {
 
 std::string library_errors() {
   std::string text;
-  while (unsigned long code = ERR_get_error()) {
+  while (unsigned long code = crypto->ERR_get_error()) {
     char buf[256];
-    ERR_error_string_n(code, buf, sizeof buf);
+    crypto->ERR_error_string_n(code, buf, sizeof buf);
     if (!text.empty()) text += "; ";
     text += buf;
   }
@@ -130,17 +131,17 @@ std::string library_errors() {
 // A new string of the memory BIO's contents (the caller frees it); frees the BIO.
 char *bio_to_string(BIO *bio) {
   char *data = nullptr;
-  long len = BIO_get_mem_data(bio, &data);
+  long len = crypto->BIO_ctrl(bio, BIO_CTRL_INFO, 0, &data);  // BIO_get_mem_data
   char *result = static_cast<char *>(new_malloc(static_cast<uint32_t>(len + 1)));
   if (len > 0) memcpy(result, data, static_cast<size_t>(len));
   result[len] = 0;
-  BIO_free(bio);
+  crypto->BIO_free(bio);
   return result;
 }
 
 char *name_rfc2253(X509_NAME *name) {
-  BIO *bio = BIO_new(BIO_s_mem());
-  X509_NAME_print_ex(bio, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  BIO *bio = crypto->BIO_new(crypto->BIO_s_mem());
+  crypto->X509_NAME_print_ex(bio, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
   return bio_to_string(bio);
 }
 
@@ -156,7 +157,7 @@ char *sha1_digest(X509 *cert) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   std::string hex;
-  if (X509_digest(cert, EVP_sha1(), md, &n)) {
+  if (crypto->X509_digest(cert, crypto->EVP_sha1(), md, &n)) {
     for (unsigned int i = 0; i < n; i++) {
       char pair[4];
       snprintf(pair, sizeof pair, i ? ":%02x" : "%02x", md[i]);
@@ -168,21 +169,23 @@ char *sha1_digest(X509 *cert) {
 
 char *dns_sans(X509 *cert) {
   char *sans = malloc_strcdup(1, "");
-  auto *names =
-      static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  auto *names = static_cast<GENERAL_NAMES *>(
+      crypto->X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
   if (!names) return sans;
-  for (int i = 0; i < sk_GENERAL_NAME_num(names); i++) {
-    const GENERAL_NAME *name = sk_GENERAL_NAME_value(names, i);
+  // sk_GENERAL_NAME_num and sk_GENERAL_NAME_value, written out.
+  const auto *stack = reinterpret_cast<const OPENSSL_STACK *>(names);
+  for (int i = 0; i < crypto->OPENSSL_sk_num(stack); i++) {
+    const auto *name = static_cast<const GENERAL_NAME *>(crypto->OPENSSL_sk_value(stack, i));
     if (name->type != GEN_DNS) continue;
     unsigned char *utf8 = nullptr;
-    int len = ASN1_STRING_to_UTF8(&utf8, name->d.dNSName);
+    int len = crypto->ASN1_STRING_to_UTF8(&utf8, name->d.dNSName);
     if (len < 0) continue;
     // An embedded NUL would let "good.test\0.evil.test" pass as another name.
     if (strlen(reinterpret_cast<char *>(utf8)) == static_cast<size_t>(len))
       malloc_strcat_word(&sans, " ", reinterpret_cast<char *>(utf8), 0);
-    OPENSSL_free(utf8);
+    crypto->CRYPTO_free(utf8, OPENSSL_FILE, OPENSSL_LINE);  // OPENSSL_free
   }
-  GENERAL_NAMES_free(names);
+  crypto->GENERAL_NAMES_free(names);
   return sans;
 }
 
@@ -233,18 +236,18 @@ int more_serious(int recorded, int code) {
 
 // Never fails the handshake: acceptance is decided from what is recorded here.
 int verify_callback(int preverify_ok, X509_STORE_CTX *store) {
-  X509 *cert = X509_STORE_CTX_get_current_cert(store);
-  int err = X509_STORE_CTX_get_error(store);
-  int depth = X509_STORE_CTX_get_error_depth(store);
-  auto *ssl =
-      static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  auto *x = ssl ? static_cast<ssl_info_T *>(SSL_get_ex_data(ssl, mydata_index)) : nullptr;
+  X509 *cert = crypto->X509_STORE_CTX_get_current_cert(store);
+  int err = crypto->X509_STORE_CTX_get_error(store);
+  int depth = crypto->X509_STORE_CTX_get_error_depth(store);
+  auto *ssl = static_cast<SSL *>(
+      crypto->X509_STORE_CTX_get_ex_data(store, tls->SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto *x = ssl ? static_cast<ssl_info_T *>(tls->SSL_get_ex_data(ssl, mydata_index)) : nullptr;
 
   char subject[256] = "";
   char issuer[256] = "";
   if (cert) {
-    X509_NAME_oneline(X509_get_subject_name(cert), subject, sizeof subject);
-    X509_NAME_oneline(X509_get_issuer_name(cert), issuer, sizeof issuer);
+    crypto->X509_NAME_oneline(crypto->X509_get_subject_name(cert), subject, sizeof subject);
+    crypto->X509_NAME_oneline(crypto->X509_get_issuer_name(cert), issuer, sizeof issuer);
   }
 
   if (preverify_ok) {
@@ -268,7 +271,7 @@ int verify_callback(int preverify_ok, X509_STORE_CTX *store) {
     x->md.most_serious_error = more_serious(x->md.most_serious_error, err);
   }
   say("ssl cert verify error: err=%d (%s), depth=%d, %s issued by %s", err,
-      X509_verify_cert_error_string(err), depth, subject, issuer);
+      crypto->X509_verify_cert_error_string(err), depth, subject, issuer);
   return 1;
 }
 
@@ -276,26 +279,9 @@ void load_root_locations() {
   say("Verifying SSL certificates using (dir: %s), (file: %s)",
       or_none(x509_default_cert_location_dir), or_none(x509_default_cert_location_file));
   if (!x509_default_cert_location_dir && !x509_default_cert_location_file) return;
-  if (!SSL_CTX_load_verify_locations(ctx, x509_default_cert_location_file,
-                                     x509_default_cert_location_dir))
+  if (!tls->SSL_CTX_load_verify_locations(ctx, x509_default_cert_location_file,
+                                          x509_default_cert_location_dir))
     yell("Could not load the SSL root certificates: %s", library_errors().c_str());
-}
-
-void make_context() {
-  ssl_load_providers();
-  mydata_index = CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, const_cast<char *>("mydata index"),
-                                         nullptr, nullptr, nullptr);
-  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-  OPENSSL_init_ssl(0, nullptr);
-  ctx = SSL_CTX_new(TLS_client_method());
-  if (!ctx) return;
-  SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_BOTH);
-  SSL_CTX_set_timeout(ctx, 300);
-  SSL_CTX_set_default_passwd_cb(ctx, refuse_passphrase);
-  load_root_locations();
-  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_CLIENT_ONCE, verify_callback);
-  const char *ciphers = get_string_var(SSL_CIPHERS_VAR);
-  if (ciphers && *ciphers) SSL_CTX_set_cipher_list(ctx, ciphers);
 }
 
 bool is_ip_literal(const char *host) {
@@ -305,7 +291,7 @@ bool is_ip_literal(const char *host) {
 
 // The library's reasons would otherwise be read as those of a later, unrelated call.
 int startup_failed() {
-  ERR_clear_error();
+  crypto->ERR_clear_error();
   errno = EINVAL;
   return -1;
 }
@@ -323,8 +309,8 @@ void look_for_default_dir() {
     return;
   }
   ssl_trace("SSL >>> There is no default location for the directory, looking for one.");
-  const char *suggestion =
-      library_suggestion(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+  const char *suggestion = library_suggestion(crypto->X509_get_default_cert_dir_env(),
+                                              crypto->X509_get_default_cert_dir());
   if (!suggestion || !*suggestion) {
     ssl_trace("SSL >>> OpenSSL didn't suggest anything..");
     return;
@@ -347,8 +333,8 @@ void look_for_default_file() {
     return;
   }
   ssl_trace("SSL >>> There is no default location for the file, looking for one.");
-  const char *suggestion =
-      library_suggestion(X509_get_default_cert_file_env(), X509_get_default_cert_file());
+  const char *suggestion = library_suggestion(crypto->X509_get_default_cert_file_env(),
+                                              crypto->X509_get_default_cert_file());
   if (!suggestion || !*suggestion) {
     ssl_trace("SSL >>> OpenSSL didn't suggest anything..");
     return;
@@ -385,18 +371,44 @@ void take_root_path(const char *value) {
   }
 }
 
+// Requires: crypto and tls set.
+void make_context() {
+  ssl_load_providers();
+  mydata_index = crypto->CRYPTO_get_ex_new_index(
+      CRYPTO_EX_INDEX_SSL, 0, const_cast<char *>("mydata index"), nullptr, nullptr, nullptr);
+  tls->OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+  tls->OPENSSL_init_ssl(0, nullptr);
+  ctx = tls->SSL_CTX_new(tls->TLS_client_method());
+  if (!ctx) return;
+  // SSL_CTX_set_session_cache_mode
+  tls->SSL_CTX_ctrl(ctx, SSL_CTRL_SET_SESS_CACHE_MODE, SSL_SESS_CACHE_BOTH, nullptr);
+  tls->SSL_CTX_set_timeout(ctx, 300);
+  tls->SSL_CTX_set_default_passwd_cb(ctx, refuse_passphrase);
+  // The library's suggestions wait until it is loaded (see set_ssl_root_certs_location).
+  look_for_default_dir();
+  look_for_default_file();
+  load_root_locations();
+  tls->SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_CLIENT_ONCE, verify_callback);
+  const char *ciphers = get_string_var(SSL_CIPHERS_VAR);
+  if (ciphers && *ciphers) tls->SSL_CTX_set_cipher_list(ctx, ciphers);
+}
+
 }  // namespace
 
 // ---- Start-up -----------------------------------------------------------------------------------
 
 int ssl_load_providers() {
+  if (!crypto && !(crypto = openssl_crypto())) {
+    yell("The OpenSSL library is not available: %s", openssl_unavailable());
+    return -1;
+  }
   // Held for the life of the process: the ciphers fetched through them stay valid.
   static OSSL_PROVIDER *loaded[2] = {nullptr, nullptr};
   const char *names[2] = {"default", "legacy"};
   int result = 0;
   for (int i = 0; i < 2; i++) {
     const char *name = names[i];
-    if (!loaded[i] && !(loaded[i] = OSSL_PROVIDER_load(nullptr, name))) {
+    if (!loaded[i] && !(loaded[i] = crypto->OSSL_PROVIDER_load(nullptr, name))) {
       yell("Could not load the OpenSSL \"%s\" provider: %s", name, library_errors().c_str());
       result = -1;
     }
@@ -407,6 +419,15 @@ int ssl_load_providers() {
 // ---- Sessions -----------------------------------------------------------------------------------
 
 int ssl_startup(int vfd, int channel, const char *hostname, const char *cert) {
+  int server = get_server_by_vfd(vfd);
+  if (!tls) {
+    if (!(tls = openssl_tls())) {
+      syserr(server, "TLS is not available: %s", openssl_unavailable());
+      errno = EINVAL;
+      return -1;
+    }
+    crypto = openssl_crypto();
+  }
   ssl_info_T *x = find_ssl(vfd);
   if (!x) {
     x = static_cast<ssl_info_T *>(new_malloc(sizeof(ssl_info_T)));
@@ -415,7 +436,6 @@ int ssl_startup(int vfd, int channel, const char *hostname, const char *cert) {
     ssl_list = x;
   }
   reset_record(x, vfd);
-  int server = get_server_by_vfd(vfd);
 
   x->channel = channel;
   if (!ctx) make_context();
@@ -424,46 +444,48 @@ int ssl_startup(int vfd, int channel, const char *hostname, const char *cert) {
 
   say("SSL negotiation for channel [%d] in progress...", channel);
 
-  if (!ctx || !(x->ssl = SSL_new(ctx))) {
+  if (!ctx || !(x->ssl = tls->SSL_new(ctx))) {
     ssl_shutdown(vfd);
     syserr(server, "Could not make new SSL (vfd [%d]/channel [%d])", vfd, channel);
     return startup_failed();
   }
-  SSL_set_default_passwd_cb(x->ssl, refuse_passphrase);
+  tls->SSL_set_default_passwd_cb(x->ssl, refuse_passphrase);
 
   if (cert && *cert) {
     yell("Using client certificate file %s", cert);
-    if (SSL_use_certificate_file(x->ssl, cert, SSL_FILETYPE_PEM) != 1) {
+    if (tls->SSL_use_certificate_file(x->ssl, cert, SSL_FILETYPE_PEM) != 1) {
       syserr(server, "SSL_use_certificate_file(%s) for fd %d failed", cert, vfd);
       return startup_failed();
     }
-    if (SSL_use_PrivateKey_file(x->ssl, cert, SSL_FILETYPE_PEM) != 1) {
+    if (tls->SSL_use_PrivateKey_file(x->ssl, cert, SSL_FILETYPE_PEM) != 1) {
       syserr(server, "SSL_use_PrivateKey_file(%s) for fd %d failed", cert, vfd);
       return startup_failed();
     }
     yell("Success");
   }
 
-  if (SSL_set_fd(x->ssl, channel) != 1) {
+  if (tls->SSL_set_fd(x->ssl, channel) != 1) {
     syserr(server, "SSL_set_fd(%d) for fd %d failed", channel, vfd);
     return startup_failed();
   }
-  if (SSL_set_ex_data(x->ssl, mydata_index, x) != 1) {
+  if (tls->SSL_set_ex_data(x->ssl, mydata_index, x) != 1) {
     syserr(server, "SSL_set_ex_data(%d) for fd %d failed", mydata_index, vfd);
     return startup_failed();
   }
   if (x->hostname) {
-    if (SSL_set1_host(x->ssl, x->hostname) != 1) {
+    if (tls->SSL_set1_host(x->ssl, x->hostname) != 1) {
       syserr(server, "SSL_set1_host(%s) for fd %d failed", x->hostname, vfd);
       return startup_failed();
     }
     // Servers that host several names pick the certificate by this; IP literals are not allowed.
-    if (!is_ip_literal(x->hostname) && SSL_set_tlsext_host_name(x->ssl, x->hostname) != 1) {
+    // SSL_set_tlsext_host_name
+    if (!is_ip_literal(x->hostname) && tls->SSL_ctrl(x->ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME,
+                                                     TLSEXT_NAMETYPE_host_name, x->hostname) != 1) {
       syserr(server, "SSL_set_tlsext_host_name(%s) for fd %d failed", x->hostname, vfd);
       return startup_failed();
     }
   }
-  ERR_clear_error();
+  crypto->ERR_clear_error();
 
   set_non_blocking(channel);
   ssl_connect(vfd, 0);
@@ -477,17 +499,17 @@ int ssl_connect(int vfd, int) {
     return -1;
   }
   int server = get_server_by_vfd(vfd);
-  int result = SSL_connect(x->ssl);
+  int result = tls->SSL_connect(x->ssl);
   if (result == 1) {
     syserr(server, "ssl_connect: connection successful!");
     int status = 0;
     dgets_buffer(x->channel, &status, sizeof status);
     return 1;
   }
-  int code = SSL_get_error(x->ssl, result);
+  int code = tls->SSL_get_error(x->ssl, result);
   if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) return 1;
   syserr(server, "ssl_connect: posting error %d", code);
-  ERR_clear_error();
+  crypto->ERR_clear_error();
   dgets_buffer(x->channel, &code, sizeof code);
   return 1;
 }
@@ -499,11 +521,11 @@ int ssl_connected(int vfd) {
     return -1;
   }
   set_blocking(x->channel);
-  X509 *cert = SSL_get1_peer_certificate(x->ssl);
+  X509 *cert = tls->SSL_get1_peer_certificate(x->ssl);
   if (!cert) {
     syserr(get_server_by_vfd(vfd), "SSL negotiation failed - reporting as error");
     x->ctx = nullptr;
-    SSL_free(x->ssl);
+    tls->SSL_free(x->ssl);
     x->ssl = nullptr;
     if (write(x->channel, "", 1) < 0) {
       // The connection is being given up either way.
@@ -517,17 +539,17 @@ int ssl_connected(int vfd) {
     if (*flag == -1) *flag = 0;
 
   free_certificate_facts(md);
-  BIO *pem = BIO_new(BIO_s_mem());
-  PEM_write_bio_X509(pem, cert);
+  BIO *pem = crypto->BIO_new(crypto->BIO_s_mem());
+  crypto->PEM_write_bio_X509(pem, cert);
   md->pem = bio_to_string(pem);
   md->cert_hash = sha1_digest(cert);
-  md->subject = name_rfc2253(X509_get_subject_name(cert));
+  md->subject = name_rfc2253(crypto->X509_get_subject_name(cert));
   md->u_cert_subject = url_form(md->subject);
-  md->issuer = name_rfc2253(X509_get_issuer_name(cert));
+  md->issuer = name_rfc2253(crypto->X509_get_issuer_name(cert));
   md->u_cert_issuer = url_form(md->issuer);
-  EVP_PKEY *key = X509_get0_pubkey(cert);
-  md->pkey_bits = key ? EVP_PKEY_get_bits(key) : 0;
-  md->ssl_version = malloc_strcdup(1, SSL_get_version(x->ssl));
+  EVP_PKEY *key = crypto->X509_get0_pubkey(cert);
+  md->pkey_bits = key ? crypto->EVP_PKEY_get_bits(key) : 0;
+  md->ssl_version = malloc_strcdup(1, tls->SSL_get_version(x->ssl));
   md->sans = dns_sans(cert);
 
   if (do_hook(kHookSslServerCert, "%d %s %s %d %d %s %s %d %d %d %d", md->vfd, md->u_cert_subject,
@@ -545,9 +567,9 @@ int ssl_connected(int vfd) {
     say("SSL certificate verification -- Self-signed error: %s", yes_no(md->self_signed_error));
     say("SSL certificate verification -- Bad Hostname error: %s", yes_no(md->checkhost_error));
     say("SSL certificate verification -- Other serious error: %s (%s)", yes_no(md->other_error),
-        X509_verify_cert_error_string(md->most_serious_error));
+        crypto->X509_verify_cert_error_string(md->most_serious_error));
   }
-  X509_free(cert);
+  crypto->X509_free(cert);
   return 1;
 }
 
@@ -559,16 +581,16 @@ int ssl_read(int vfd, int) {
   }
   char buffer[8192];
   for (int reads = 0; reads < 1001; reads++) {
-    int count = SSL_read(x->ssl, buffer, sizeof buffer);
+    int count = tls->SSL_read(x->ssl, buffer, sizeof buffer);
     if (count < 0) {
-      ERR_clear_error();
+      crypto->ERR_clear_error();
       return count;
     }
     if (count > 0)
       dgets_buffer(x->channel, buffer, count);
     else
       errno = -1;
-    if (SSL_pending(x->ssl) <= 0) return count;
+    if (tls->SSL_pending(x->ssl) <= 0) return count;
   }
   panic(1, "Caught in SSL_pending() loop! (%d)", vfd);
 }
@@ -584,8 +606,8 @@ int ssl_write(int vfd, const void *data, size_t len) {
     say("SSL write error - ssl socket = 0");
     return -1;
   }
-  int count = SSL_write(x->ssl, data, static_cast<int>(len));
-  BIO_flush(SSL_get_wbio(x->ssl));
+  int count = tls->SSL_write(x->ssl, data, static_cast<int>(len));
+  crypto->BIO_ctrl(tls->SSL_get_wbio(x->ssl), BIO_CTRL_FLUSH, 0, nullptr);  // BIO_flush
   return count;
 }
 
@@ -600,11 +622,11 @@ int ssl_shutdown(int vfd) {
   x->vfd = -1;
   x->channel = -1;
   if (x->ssl) {
-    SSL_shutdown(x->ssl);
-    SSL_free(x->ssl);
+    tls->SSL_shutdown(x->ssl);
+    tls->SSL_free(x->ssl);
     x->ssl = nullptr;
   }
-  ERR_clear_error();
+  crypto->ERR_clear_error();
   x->md.vfd = -1;
   x->md.verify_error = x->md.checkhost_error = x->md.self_signed_error = x->md.other_error = -1;
   x->md.pkey_bits = 0;
@@ -626,7 +648,8 @@ int client_ssl_enabled() {
 
 const char *get_ssl_cipher(int vfd) {
   ssl_info_T *x = find_live_ssl(vfd);
-  return x ? or_empty(SSL_get_cipher(x->ssl)) : "";
+  // SSL_get_cipher
+  return x ? or_empty(tls->SSL_CIPHER_get_name(tls->SSL_get_current_cipher(x->ssl))) : "";
 }
 
 namespace {
@@ -696,7 +719,7 @@ std::string get_ssl_error_reasons(int vfd) {
   std::string reasons;
   for (int code : codes) {
     if (!reasons.empty()) reasons += ", ";
-    reasons += X509_verify_cert_error_string(code);
+    reasons += crypto->X509_verify_cert_error_string(code);
   }
   return reasons;
 }
@@ -714,11 +737,13 @@ void set_ssl_root_certs_location(builtin_variable *value) {
   } else {
     take_root_path(text);
   }
+  // The library's suggestions need the library: until it is loaded, the first context looks.
+  if (!crypto) return;
   look_for_default_dir();
   look_for_default_file();
   if (ctx) load_root_locations();
 }
 
 int set_ssl_ciphers(const char *value) {
-  return ctx ? SSL_CTX_set_cipher_list(ctx, value) : 0;
+  return ctx ? tls->SSL_CTX_set_cipher_list(ctx, value) : 0;
 }

@@ -159,6 +159,12 @@ class TlsServer {
 
 void ignore_input(int) {}
 
+// Whether the process has a file of that name mapped.
+bool maps_library(const std::string &name) {
+  std::string maps = slurp("/proc/self/maps");
+  return maps.find("/" + name) != std::string::npos;
+}
+
 constexpr int kSilentNoise = 1;  // the "^" noise level of ON
 
 class SslTest : public testing::Test {
@@ -373,6 +379,8 @@ TEST_F(SslTest, PlainDescriptorsAnswerNeutrally) {
 }
 
 TEST_F(SslTest, RootLocationSetting) {
+  // The library's suggested locations are looked for once it is loaded.
+  ASSERT_EQ(ssl_load_providers(), 0);
   x_debug = kXdebugSsl;
   char dir_template[] = "/tmp/zelk-roots-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -398,6 +406,21 @@ TEST_F(SslTest, RootLocationSetting) {
       shown_line("SSL >>> There is no default location for the directory, looking for one."));
   EXPECT_FALSE(shown_line("I already have a directory location: " + dir));
   rmdir(dir.c_str());
+}
+
+// Run in a fresh process: once loaded, the library stays.
+TEST_F(SslTest, LibsslIsLoadedByTheFirstSession) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto start_a_session = [this] {
+    bool before = maps_library("libssl.so.3");
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) exit(2);
+    fd_ = pair[0];
+    new_open(fd_, ignore_input, kIoSslConnect, 1, -1);
+    bool started = ssl_startup(fd_, fd_, "irc.test.example", nullptr) == 0;
+    exit(!before && started && maps_library("libssl.so.3") ? 0 : 1);
+  };
+  EXPECT_EXIT(start_a_session(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SslTest, LegacyProviderServesBlowfish) {

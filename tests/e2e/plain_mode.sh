@@ -44,6 +44,14 @@ printf 'hello from plain mode\n' >&4
 friend_waits_for 'PRIVMSG #test :hello from plain mode' || fail "the line did not reach the channel"
 printf 'PRIVMSG #test :hi tester\r\n' >&3
 file_waits_for out.txt 'friend.*hi tester' || fail "the reply was not shown: $(cat out.txt)"
+# A session without TLS or a cipher never loads OpenSSL; the first cipher loads libcrypto alone.
+maps=$(cat "/proc/$zelk_pid/maps")
+case $maps in *libcrypto.so*|*libssl.so*) fail "a plain session mapped OpenSSL" ;; esac
+printf '/eval echo enciphered:$xform("+AES +B64" secret hello)\n' >&4
+file_waits_for out.txt 'enciphered:[A-Za-z0-9+/]' || fail "no enciphered text: $(cat out.txt)"
+maps=$(cat "/proc/$zelk_pid/maps")
+case $maps in *libcrypto.so*) ;; *) fail "the first cipher did not load libcrypto" ;; esac
+case $maps in *libssl.so*) fail "a cipher loaded libssl" ;; esac
 printf '/quit see you\n' >&4
 friend_waits_for ':tester!.* QUIT :.*see you' || fail "the second client did not see the quit"
 wait "$zelk_pid"
