@@ -3,7 +3,8 @@
 
 For each client it measures, on one machine in one run:
   flood   a channel of NICKS nicks receives LINES PRIVMSG lines, then a PING; time to the PONG;
-  names   a NAMES burst of NAMES_NICKS nicks for a new channel, then a PING; time to the PONG;
+  names   a NAMES burst of NAMES_NICKS nicks for a new channel once the client is quiet again,
+          then a PING; time to the PONG;
   loops   typed script loops (WHILE and FOR) of LOOP iterations, each typed as one line that
           sends a marker line before and after the loop; the same line with no iterations is
           timed too and its time taken off, so what remains is the loop's own cost;
@@ -230,6 +231,10 @@ def run_one(server, client, args, loop_text):
         result["flood_lps"] = args.lines / elapsed
         result["rss_mb"] = peak_rss_kb(client.pid) / 1024.0
 
+        # The burst starts from a quiet client, as the loops do: what the flood left for the
+        # terminal to draw is not the burst's time.
+        time.sleep(1.0)
+        server.sync("settled3", 60)
         burst = ["n%05d" % i for i in range(args.names)]
         start = time.monotonic()
         server.join("#names", burst)
