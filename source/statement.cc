@@ -168,6 +168,7 @@ void parse_block(const char *text, const char *subargs, int interactive) {
     return;
   }
   if (text == nullptr) panic(1, "org_line is NULL and it shouldn't be.");
+  if (!*text) return;
 
   std::string copy(text);
   char *ptr = copy.data();
