@@ -88,9 +88,11 @@ class LiveTable {
   size_t count_ = 0;
 };
 
-// How many freed addresses are remembered for the second-free report; older ones fall out. They
-// are only searched when a pointer turns out not to be live, on the way to a panic.
-constexpr size_t kFreedMemory = 1 << 16;
+// How many freed addresses are remembered for the second-free report; older ones fall out (a
+// second free of one of them is still refused, as a pointer that is not a live block). They are
+// only searched when a pointer turns out not to be live, on the way to a panic. Every slot is
+// written within seconds of a busy session, so the memory counts in full.
+constexpr size_t kFreedMemory = 1 << 13;
 
 LiveTable live_blocks;
 const void *freed_ring[kFreedMemory];

@@ -93,8 +93,73 @@ TEST_P(PmPaint, OnlyTheAreaAndTheMargins) {
   EXPECT_EQ(pm_headless_pixel(win.client, 5, 2 * 16 + 4), 0x000000u) << "top margin";
 }
 
+// Every pixel of the window, bottom row first.
+std::vector<uint32_t> window_pixels(const PmTestWindow &win) {
+  RECTL all;
+  WinQueryWindowRect(win.client, &all);
+  std::vector<uint32_t> pixels;
+  for (LONG y = 0; y < all.yTop; y++)
+    for (LONG x = 0; x < all.xRight; x++) pixels.push_back(pm_headless_pixel(win.client, x, y));
+  return pixels;
+}
+
+TEST_P(PmPaint, ScrollsEndAsAFullRepaint) {
+  struct Step {
+    int top, bottom, n;
+    const char *text;
+    bool whole;  // else only the caret's cell is painted; the moved rows follow with the next paint
+  };
+  const Step steps[] = {
+      {0, 3, 9, "\x1b[44mAB", true},   {0, 3, 1, "C\x1b[0mD", true},
+      {0, 3, 2, "\x1b[32mEFG", true},  {0, 3, -1, "H", false},
+      {1, 4, 1, "\x1b[1;33mIJ", true}, {0, 3, 1, "\x1b[7mKL\x1b[0m", false},
+      {0, 4, 1, "\x1b[35mMN", false},
+  };
+  PmTestWindow win(6, 5, 0, 0, GetParam());
+  pm_caret_on = 1;
+  tputs_x("\x1b[31mone\n\x1b[32mtwo\n\x1b[33mthree\n\x1b[34mfour\n\x1b[35mfive");
+  WinSendMsg(win.client, WM_PAINT, 0, 0);
+  for (const Step &s : steps) {
+    term_scroll(s.top, s.bottom, s.n);
+    term_gotoxy(2, s.n > 0 ? s.bottom : s.top);
+    tputs_x(s.text);
+    term_scroll(s.top, s.bottom, 1);
+    term_gotoxy(1, s.bottom);
+    if (s.whole) {
+      win.paint();
+    } else {
+      RECTL caret{8, 0, 16, 16};
+      pm_paint(&caret);
+    }
+  }
+  // The paint of what is still invalid, as the window procedure does it.
+  WinSendMsg(win.client, WM_PAINT, 0, 0);
+  std::vector<uint32_t> painted = window_pixels(win);
+  {
+    std::lock_guard lock(pm_grid_lock);
+    std::fill_n(the_screen.dirty, the_screen.rows, 1);
+  }
+  win.paint();
+  EXPECT_EQ(painted, window_pixels(win));
+}
+
 INSTANTIATE_TEST_SUITE_P(Buffering, PmPaint, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Direct" : "OffScreen"; });
+
+TEST(PmPaintScroll, MovesThePixelsOfTheRowsThatStay) {
+  PmTestWindow win(4, 3, 0, 0, true);
+  tputs_x("\x1b[44mA\n\x1b[42mB\n\x1b[41mC");
+  win.paint();
+  // A mark that the grid does not know: only a move carries it along.
+  RECTL mark{0, 16, 1, 17};
+  WinFillRect(the_screen.hps, &mark, 0x123456);
+  term_scroll(0, 2, 1);
+  win.paint();
+  EXPECT_EQ(win.pixel(0, 0, 0, 15), 0x123456u) << "moved up with its row";
+  EXPECT_EQ(win.pixel(0, 0, kCornerX, kCornerY), 0x00AA00u);
+  EXPECT_EQ(win.pixel(0, 1, kCornerX, kCornerY), 0xAA0000u);
+  EXPECT_EQ(win.pixel(0, 2, kCornerX, kCornerY), 0x000000u) << "the row the move left is drawn";
+}
 
 TEST(PmPaintBuffer, FollowsTheGridSize) {
   PmTestWindow win(4, 2);

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "pm_test_window.h"
 #include "pmwinproc.h"
@@ -183,6 +185,18 @@ TEST(PmWndprocRefresh, InvalidatesTheDirtyRows) {
   EXPECT_EQ(area.yBottom, 2 * 16);
   EXPECT_EQ(area.yTop, 3 * 16);
   EXPECT_EQ(the_screen.dirty[1], 1) << "only painting clears the flag";
+
+  // Rows that scrolled are shown again though only the row the move left is dirty.
+  pm_paint(&area);
+  term_scroll(1, 2, 1);
+  EXPECT_EQ(the_screen.dirty[1], 0);
+  // Past the time between two hand-overs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPaintIntervalMs));
+  term_flush();
+  win.drain();
+  WinBeginPaint(win.client, 0, &area);
+  EXPECT_EQ(area.yBottom, 1 * 16);
+  EXPECT_EQ(area.yTop, 3 * 16);
 }
 
 TEST(PmWndprocCaret, TimerFlipsAndInvalidatesTheCursorCell) {

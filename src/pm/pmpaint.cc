@@ -2,6 +2,7 @@
 #include "pmpaint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "pmfont.h"
@@ -47,9 +48,30 @@ void append_utf16(std::vector<char> &text, uint32_t cp) {
 // the engine can go on writing while the rows are drawn. Kept between paints (no allocation).
 struct GridCopy {
   std::vector<PmCell> cells;
+  std::vector<uint8_t> dirty;
   int cols = 0, rows = 0;
   int curx = 0, cury = 0;
+  int scroll_top = 0, scroll_bottom = 0, scroll_n = 0;  // the move the pixels are to follow
 };
+
+// What the pixels are drawn into: the off-screen bitmap, or the window when there is none. A
+// change of any of these makes every row of it unknown, as a new window surface does.
+struct TargetKey {
+  HBITMAP hbm;  // 0: the window
+  int cols, rows;
+  LONG cx_cell, cy_cell;
+  bool operator==(const TargetKey &) const = default;
+};
+
+// The drawing target's rows whose pixels may not show the grid even though the row is not dirty:
+// the target is new, or the caret was drawn over the row. Kept between paints.
+struct Painted {
+  TargetKey key{};
+  std::vector<uint8_t> stale;
+};
+
+GridCopy g;
+Painted painted;
 
 LONG band_bottom(const PmTerm *t, const GridCopy &g, int row) {
   return (g.rows - 1 - row) * t->cyCell;
@@ -104,21 +126,46 @@ int displayed_background(const PmCell &cell) {
   return cell.bg & 15;
 }
 
-void draw_caret(PmTerm *t, const GridCopy &g, const RECTL &area) {
+bool in_area(const PmTerm *t, const GridCopy &g, int row, const RECTL &area) {
+  LONG bottom = band_bottom(t, g, row);
+  return bottom < area.yTop && bottom + t->cyCell > area.yBottom;
+}
+
+// True when the caret was drawn.
+bool draw_caret(PmTerm *t, const GridCopy &g, const RECTL &area) {
   if (!pm_caret_on.load() || g.curx < 0 || g.curx >= g.cols || g.cury < 0 || g.cury >= g.rows)
-    return;
+    return false;
+  if (!in_area(t, g, g.cury, area)) return false;
   LONG bottom = band_bottom(t, g, g.cury);
-  if (!(bottom < area.yTop && bottom + t->cyCell > area.yBottom)) return;
   RECTL cell_rect{g.curx * t->cxCell, bottom, (g.curx + 1) * t->cxCell, bottom + t->cyCell};
   WinFillRect(t->hps, &cell_rect, kCaret);
   const PmCell &cell = g.cells[static_cast<size_t>(g.cury) * g.cols + g.curx];
-  if (cell.cp == 0 || cell.cp == ' ') return;
+  if (cell.cp == 0 || cell.cp == ' ') return true;
   std::vector<char> text;
   append_utf16(text, cell.cp);
   GpiSetColor(t->hps, static_cast<LONG>(pm_palette[displayed_background(cell)]));
   GpiSetBackColor(t->hps, kCaret);
   POINTL at{cell_rect.xLeft, bottom + t->cyDesc};
   GpiCharStringAt(t->hps, &at, static_cast<LONG>(text.size()), text.data());
+  return true;
+}
+
+// Moves the pixels of the rows that scrolled since the last paint, with their stale marks. The
+// moved rows must reach the window: those outside the area are invalidated for the next paint.
+void move_rows(PmTerm *t, const GridCopy &g, const RECTL &area, std::vector<uint8_t> &stale) {
+  int top = g.scroll_top, bottom = g.scroll_bottom, n = g.scroll_n;
+  int count = std::abs(n), kept = bottom - top + 1 - count;
+  int from = n > 0 ? top + count : top, to = n > 0 ? top : top + count;
+  LONG width = g.cols * t->cxCell;
+  POINTL points[3] = {{0, band_bottom(t, g, to + kept - 1)},
+                      {width, band_bottom(t, g, to) + t->cyCell},
+                      {0, band_bottom(t, g, from + kept - 1)}};
+  GpiBitBlt(t->hps, t->hps, 3, points, ROP_SRCCOPY, BBO_IGNORE);
+  pm_shift_rows(stale.data(), top, bottom, n, 1);
+  RECTL region{0, band_bottom(t, g, bottom), width, band_bottom(t, g, top) + t->cyCell};
+  if (area.xLeft > 0 || area.xRight < width || area.yBottom > region.yBottom ||
+      area.yTop < region.yTop)
+    WinInvalidateRect(t->hwndClient, &region, kFalse);
 }
 
 void release_buffer(PmTerm *t) {
@@ -134,7 +181,8 @@ void release_buffer(PmTerm *t) {
 
 // Requires: pm_grid_lock held (the grid size is read).
 void make_buffer_locked(PmTerm *t) {
-  if (t->nobuffer || !t->hab) return;
+  // A window whose pixels are shown only between paints needs no second copy of them.
+  if (t->nobuffer || !t->hab || pm_window_buffered()) return;
   LONG width = t->cols * t->cxCell, height = t->rows * t->cyCell;
   if (width <= 0 || height <= 0) return;
   if (t->hpsMem && t->bufW == width && t->bufH == height) return;
@@ -178,8 +226,11 @@ void pm_make_buffer(PmTerm *t) {
   make_buffer_locked(t);
 }
 
+void pm_forget_painted() {
+  painted.key = TargetKey{};
+}
+
 void pm_paint(const RECTL *rect) {
-  static GridCopy g;
   PmTerm *t = pm_active.load();
   if (!t || !rect) return;
   const RECTL &area = *rect;
@@ -193,19 +244,31 @@ void pm_paint(const RECTL *rect) {
     g.curx = t->curx;
     g.cury = t->cury;
     g.cells.assign(t->grid, t->grid + static_cast<size_t>(t->cols) * t->rows);
-    for (int row = 0; row < g.rows; row++) {
-      LONG bottom = band_bottom(t, g, row);
-      if (bottom < area.yTop && bottom + t->cyCell > area.yBottom) t->dirty[row] = 0;
-    }
+    g.dirty.assign(t->dirty, t->dirty + t->rows);
+    g.scroll_top = t->scroll_top;
+    g.scroll_bottom = t->scroll_bottom;
+    g.scroll_n = t->scroll_n;
+    t->scroll_n = 0;
+    for (int row = 0; row < g.rows; row++)
+      if (in_area(t, g, row, area)) t->dirty[row] = 0;
   }
   HPS window_ps = t->hps;
   LONG width = g.cols * t->cxCell, height = g.rows * t->cyCell;
   bool offscreen = t->hpsMem && t->bufW == width && t->bufH == height;
   if (offscreen) t->hps = t->hpsMem;
+  TargetKey key{offscreen ? t->hbm : 0, g.cols, g.rows, t->cxCell, t->cyCell};
+  if (!(key == painted.key)) {
+    painted.key = key;
+    painted.stale.assign(static_cast<size_t>(g.rows), 1);
+  } else if (g.scroll_n != 0) {
+    move_rows(t, g, area, painted.stale);
+  }
   GpiSetCp(t->hps, 1200);
+  // Rows whose pixels already show them (moved there, or not changed) are not drawn again.
   for (int row = 0; row < g.rows; row++) {
-    LONG bottom = band_bottom(t, g, row);
-    if (bottom < area.yTop && bottom + t->cyCell > area.yBottom) draw_row(t, g, row);
+    if (!in_area(t, g, row, area) || !(g.dirty[row] || painted.stale[row])) continue;
+    draw_row(t, g, row);
+    painted.stale[row] = 0;
   }
   // The strips outside the grid go straight to the window: an off-screen bitmap is only as large
   // as the grid, so filling them there would leave them unpainted.
@@ -217,7 +280,7 @@ void pm_paint(const RECTL *rect) {
     RECTL top{area.xLeft, height, std::min(area.xRight, width), area.yTop};
     WinFillRect(window_ps, &top, 0);
   }
-  draw_caret(t, g, area);
+  if (draw_caret(t, g, area)) painted.stale[g.cury] = 1;
   if (offscreen) {
     POINTL points[3] = {{area.xLeft, area.yBottom},
                         {std::min(area.xRight, t->bufW), std::min(area.yTop, t->bufH)},

@@ -281,6 +281,7 @@ int term_resize() {
   t->dirty = dirty;
   t->cols = cols;
   t->rows = rows;
+  t->scroll_n = 0;
   t->curx = t->cury = 0;
   // Under the lock, so that two threads resizing at once leave the size the screen layer knows
   // equal to the grid's.
@@ -439,7 +440,21 @@ void term_clrscr() {
   if (!t) return;
   std::fill_n(t->grid, static_cast<size_t>(t->cols) * t->rows, PmCell{0, 0, 0, 0});
   std::fill_n(t->dirty, t->rows, 1);
+  t->scroll_n = 0;
   t->curx = t->cury = 0;
+}
+
+void pm_shift_rows(uint8_t *flags, int top, int bottom, int n, uint8_t left) {
+  int height = bottom - top + 1;
+  int count = std::min(std::abs(n), height);
+  uint8_t *first = flags + top;
+  if (n > 0) {
+    std::memmove(first, first + count, static_cast<size_t>(height - count));
+    std::fill_n(first + height - count, count, left);
+  } else {
+    std::memmove(first + count, first, static_cast<size_t>(height - count));
+    std::fill_n(first, count, left);
+  }
 }
 
 void term_scroll(int top, int bottom, int n) {
@@ -462,7 +477,22 @@ void term_scroll(int top, int bottom, int n) {
     std::memmove(row0 + count * row_cells, row0, moved * sizeof(PmCell));
     std::fill_n(row0, count * row_cells, PmCell{0, 0, 0, 0});
   }
-  std::fill(t->dirty + top, t->dirty + bottom + 1, 1);
+  // The rows that stay keep their dirty flags; their pixels follow on the next paint. A move in
+  // another region than the one still to follow has that region's rows drawn again instead.
+  if (t->scroll_n != 0 && (t->scroll_top != top || t->scroll_bottom != bottom)) {
+    std::fill(t->dirty + t->scroll_top, t->dirty + t->scroll_bottom + 1, 1);
+    t->scroll_n = 0;
+  }
+  int by = n > 0 ? count : -count;
+  pm_shift_rows(t->dirty, top, bottom, by, 1);
+  t->scroll_top = top;
+  t->scroll_bottom = bottom;
+  t->scroll_n += by;
+  // Nothing of the region's old pixels is left to move.
+  if (std::abs(t->scroll_n) >= height) {
+    std::fill(t->dirty + top, t->dirty + bottom + 1, 1);
+    t->scroll_n = 0;
+  }
 }
 
 // ---- Output -------------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // pmterm.h: the character-cell terminal that the engine's screen code draws on. Instead of writing
 // escape sequences to a real terminal, the engine calls these operations; they fill a grid of
 // cells in memory, decode the bytes written through putchar_x (ESC [ ... m colours and UTF-8),
-// and mark the rows they touch dirty. Painting the grid into the window is pmpaint.h's; asking for
-// the paint is term_flush's message to the window procedure (pmwinproc.h).
+// and mark the rows they touch dirty; a scroll records its move, so that the painter moves the
+// pixels of the rows that stay instead of drawing them again. Painting the grid into the window
+// is pmpaint.h's; asking for the paint is term_flush's message to the window procedure
+// (pmwinproc.h).
 //
 // Threads: every operation runs on the engine thread, except term_resize, which the front-end
 // thread also calls before the engine is ready. The grid, its dirty flags, the cursor and the
@@ -50,6 +52,10 @@ struct PmTerm {
   uint8_t cur_fg, cur_bg;
   PmCell *grid;    // cols x rows, row-major; owned here (new[]), null before the first sizing
   uint8_t *dirty;  // one flag per row; 1 = changed since last painted
+  // Rows that moved on the grid while their pixels have not followed yet: rows scroll_top to
+  // scroll_bottom moved up by scroll_n rows (down when negative); 0 = none. The painter moves
+  // the pixels; the dirty flags have moved with their rows already.
+  int scroll_top, scroll_bottom, scroll_n;
   HAB hab;
   HDC hdcMem;
   HPS hpsMem;
@@ -88,6 +94,9 @@ void term_right(int n);
 void term_clreol();
 void term_clrscr();
 void term_scroll(int top, int bottom, int n);
+// Moves one flag per row as a scroll of rows top..bottom by n rows moves them (up when n is
+// positive, |n| at most bottom - top + 1); the rows the move leaves behind get `left`.
+void pm_shift_rows(uint8_t *flags, int top, int bottom, int n, uint8_t left);
 void term_bold_on();
 void term_bold_off();
 void term_underline_on();

@@ -323,6 +323,10 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL *points, LONG ro
 // in-memory layer then still runs the queues, but nobody can see or type into its window. Null
 // when a window is shown or the in-memory layer was chosen (the tests).
 const char *pm_display_missing();
+// True when what is drawn into a window reaches the display only after the paint that drew it
+// has ended (the real window shows its pixels between messages), so that an off-screen copy
+// would only keep every pixel twice; false without a display.
+bool pm_window_buffered();
 // Set by the program before the first message queue exists; called on the window's thread when
 // the display goes away under an open window (its server ended or the connection broke). It must
 // not return: nothing can be drawn or read any more. Unset, the process ends with status 1.

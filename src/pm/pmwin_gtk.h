@@ -1,9 +1,10 @@
 // pmwin_gtk.h: the real window of the window-system layer, over GTK 3. The in-memory layer keeps
 // its queues, timers, window records, presentation spaces and pixel surfaces; while this backend
 // is active it also shows each frame as a GTK window whose client area is the client's surface
-// (blitted on every draw), waits for messages in the GLib main context so that GTK's events are
-// served, turns GTK's key, click, size and close events into the window messages, draws text
-// with Pango in the font named by the face and character box, and sounds the display's bell.
+// (whose pixels are the display's own image, sent on every draw), waits for messages in the GLib
+// main context so that GTK's events are served, turns GTK's key, click, size and close events
+// into the window messages, draws text with Pango in the font named by the face and character
+// box, and sounds the display's bell.
 //
 // Chosen once per process: the first thread that makes a message queue opens the display when
 // pmw_gtk_wanted is set; where no display can be opened the in-memory layer alone runs the
@@ -48,7 +49,12 @@ void pmw_gtk_focus(HWND hwnd);
 void pmw_gtk_set_title(HWND hwnd, const char *title);
 // Any thread: the bell, sounded on the window's thread.
 void pmw_gtk_alarm();
+// A black surface of cx x cy pixels whose pixels are the display's own image (shared with the X
+// server where it can be), so that showing it copies nothing on this side; null when the backend
+// is not active or no such image can be made.
+std::shared_ptr<PmSurface> pmw_gtk_surface(LONG cx, LONG cy);
 // The area (window coordinates) of a client that is being painted now: shown on the next draw.
+// Until the display has read the image of the last draw, the paint waits here.
 void pmw_gtk_painted(HWND client, const RECTL &area);
 // The vertical box of a frame's GTK window (a GtkBox: menu bar slot, then the client area);
 // null for an unknown frame.

@@ -31,9 +31,6 @@ struct ShownFrame {
   GtkWidget *box = nullptr;    // the menu bar, when there is one, above the client area
   GtkWidget *area = nullptr;   // the client area
   GtkIMContext *im = nullptr;  // dead keys, compose sequences, input methods
-  // The client surface in the display's own memory (shared with the X server): kept for the
-  // window, where showing the client surface itself would copy it into a fresh buffer each time.
-  cairo_surface_t *shown = nullptr;
 };
 
 std::map<HWND, std::unique_ptr<ShownFrame>> &frames() {
@@ -169,60 +166,29 @@ gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
   return TRUE;
 }
 
-// The client surface is kept bottom row first; it is drawn flipped, pixel for pixel.
-void paint_flipped(cairo_t *cr, PmSurface &surface) {
-  cairo_surface_t *image = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char *>(surface.pixels.data()), CAIRO_FORMAT_RGB24, surface.cx,
-      surface.cy, surface.cx * 4);
-  cairo_save(cr);
-  cairo_translate(cr, 0, surface.cy);
-  cairo_scale(cr, 1, -1);
-  cairo_set_source_surface(cr, image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  cairo_surface_destroy(image);
-}
-
-// The frame's display-side copy at the client surface's size; null when none can be made.
-cairo_surface_t *shown_surface(ShownFrame *f, GtkWidget *area, const PmSurface &surface) {
-  if (f->shown && (cairo_image_surface_get_width(f->shown) != surface.cx ||
-                   cairo_image_surface_get_height(f->shown) != surface.cy)) {
-    cairo_surface_destroy(f->shown);
-    f->shown = nullptr;
-  }
-  if (!f->shown)
-    f->shown = gdk_window_create_similar_image_surface(
-        gtk_widget_get_window(area), CAIRO_FORMAT_RGB24, surface.cx, surface.cy, 1);
-  if (f->shown && cairo_surface_status(f->shown) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(f->shown);
-    f->shown = nullptr;
-  }
-  return f->shown;
-}
-
-// The area to draw is copied into the display-side copy, which then goes to the window.
-gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer data) {
+// The client surface goes to the window as it is: its pixels are kept top row first, in the
+// display's own image where the backend could make one.
+gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer data) {
   auto *f = static_cast<ShownFrame *>(data);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
   std::lock_guard lock(pmw_mutex());
   std::shared_ptr<PmSurface> surface = pmw_window_surface(f->client);
   if (!surface || surface->cx <= 0 || surface->cy <= 0) return TRUE;
-  cairo_surface_t *shown = shown_surface(f, area, *surface);
-  if (!shown) {
-    paint_flipped(cr, *surface);
-    return TRUE;
+  auto *image = static_cast<cairo_surface_t *>(surface->image());
+  if (image) {
+    cairo_surface_reference(image);
+  } else {
+    image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char *>(surface->top_row()), CAIRO_FORMAT_RGB24, surface->cx,
+        surface->cy, static_cast<int>(surface->stride() * sizeof(uint32_t)));
   }
-  double x1, y1, x2, y2;
-  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-  cairo_t *copy = cairo_create(shown);
-  cairo_rectangle(copy, x1, y1, x2 - x1, y2 - y1);
-  cairo_clip(copy);
-  paint_flipped(copy, *surface);
-  cairo_destroy(copy);
-  cairo_set_source_surface(cr, shown, 0, 0);
+  // The layer wrote the pixels behind cairo's back.
+  cairo_surface_mark_dirty(image);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
+  cairo_surface_destroy(image);
   return TRUE;
 }
 
@@ -294,6 +260,10 @@ bool pmw_gtk_active() {
   return gtk_open.load();
 }
 
+bool pm_window_buffered() {
+  return gtk_open.load();
+}
+
 // ---- Hooks of the in-memory layer ---------------------------------------------------------------
 void pmw_gtk_wake() {
   if (gtk_open.load()) g_main_context_wakeup(g_main_context_default());
@@ -351,7 +321,6 @@ void pmw_gtk_destroyed(HWND hwnd) {
   if (!f) return;
   gtk_im_context_set_client_window(f->im, nullptr);
   g_object_unref(f->im);
-  if (f->shown) cairo_surface_destroy(f->shown);
   gtk_widget_destroy(f->window);
   frames().erase(f->frame);
 }
@@ -389,10 +358,37 @@ void pmw_gtk_alarm() {
   if (gtk_open.load()) g_idle_add(beep, nullptr);
 }
 
+std::shared_ptr<PmSurface> pmw_gtk_surface(LONG cx, LONG cy) {
+  if (!gtk_open.load() || cx <= 0 || cy <= 0) return nullptr;
+  GdkScreen *screen = gdk_screen_get_default();
+  GdkWindow *root = screen ? gdk_screen_get_root_window(screen) : nullptr;
+  if (!root) return nullptr;
+  cairo_surface_t *image =
+      gdk_window_create_similar_image_surface(root, CAIRO_FORMAT_RGB24, cx, cy, 1);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS ||
+      cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24) {
+    cairo_surface_destroy(image);
+    return nullptr;
+  }
+  cairo_surface_flush(image);
+  auto *pixels = reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(image));
+  size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(image)) / sizeof(uint32_t);
+  for (LONG y = 0; y < cy; y++) std::fill_n(pixels + y * stride, cx, 0u);
+  std::shared_ptr<void> keep(
+      image, [](void *held) { cairo_surface_destroy(static_cast<cairo_surface_t *>(held)); });
+  return std::make_shared<PmSurface>(cx, cy, pixels, stride, image, std::move(keep));
+}
+
 void pmw_gtk_painted(HWND client, const RECTL &area) {
   if (!gtk_open.load()) return;
   ShownFrame *f = frame_of(client);
   if (!f || area.xLeft >= area.xRight || area.yBottom >= area.yTop) return;
+  // The X server may still be reading the image that the last draw sent; the paint writes into it.
+  {
+    std::lock_guard lock(pmw_mutex());
+    if (auto surface = pmw_window_surface(client))
+      if (surface->image()) cairo_surface_flush(static_cast<cairo_surface_t *>(surface->image()));
+  }
   int height = gtk_widget_get_allocated_height(f->area);
   gtk_widget_queue_draw_area(f->area, area.xLeft, height - area.yTop, area.xRight - area.xLeft,
                              area.yTop - area.yBottom);

@@ -12,21 +12,58 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pmwin.h"
 
-// A 24-bit picture: pixel (x, y) at y * cx + x, y counted upwards from the bottom edge.
-struct PmSurface {
+// A 24-bit picture: pixel (x, y), y counted upwards from the bottom edge, 0xRRGGBB. The rows are
+// kept top row first, `stride` pixels apart, as a display takes them, so that the pixels of a
+// shown window can be the display's own image and need no second copy.
+class PmSurface {
+ public:
   LONG cx = 0;
   LONG cy = 0;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB
 
+  // Black pixels of its own.
   PmSurface(LONG width, LONG height)
-      : cx(width), cy(height), pixels(static_cast<size_t>(width) * height, 0) {}
+      : cx(width),
+        cy(height),
+        own_(static_cast<size_t>(width) * height, 0),
+        data_(own_.data()),
+        stride_(static_cast<size_t>(width)) {}
+  // Pixels that `image` (a cairo surface of the GTK backend) holds: `keep` keeps them alive for
+  // as long as this surface lives.
+  PmSurface(LONG width, LONG height, uint32_t *data, size_t stride, void *image,
+            std::shared_ptr<void> keep)
+      : cx(width),
+        cy(height),
+        data_(data),
+        stride_(stride),
+        image_(image),
+        keep_(std::move(keep)) {}
+  PmSurface(const PmSurface &) = delete;
+  PmSurface &operator=(const PmSurface &) = delete;
+
   bool contains(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < cx && y < cy; }
-  uint32_t &at(LONG x, LONG y) { return pixels[static_cast<size_t>(y) * cx + x]; }
+  uint32_t &at(LONG x, LONG y) { return data_[static_cast<size_t>(cy - 1 - y) * stride_ + x]; }
+  // The top row; each row below it `stride()` pixels further.
+  uint32_t *top_row() { return data_; }
+  size_t stride() const { return stride_; }
+  // The display's image of these pixels; null for pixels of its own.
+  void *image() const { return image_; }
+
+ private:
+  std::vector<uint32_t> own_;
+  uint32_t *data_;
+  size_t stride_;
+  void *image_ = nullptr;
+  std::shared_ptr<void> keep_;
 };
+
+// A black surface for a window's client area: the display's own image while the GTK backend is
+// active and can make one, else pixels of its own.
+std::shared_ptr<PmSurface> pmw_new_surface(LONG cx, LONG cy);
 
 // Guards every table of the layer (anchor blocks, queues, windows, presentation spaces, surfaces).
 std::mutex &pmw_mutex();

@@ -173,6 +173,11 @@ std::shared_ptr<PmSurface> pmw_window_surface(HWND hwnd) {
   return win ? win->surface : nullptr;
 }
 
+std::shared_ptr<PmSurface> pmw_new_surface(LONG cx, LONG cy) {
+  if (auto shown = pmw_gtk_surface(cx, cy)) return shown;
+  return std::make_shared<PmSurface>(cx, cy);
+}
+
 void pmw_set_error(ULONG code) {
   last_error = code;
 }
@@ -408,7 +413,7 @@ HWND WinCreateStdWindow(HWND, ULONG, const ULONG *frame_flags, const char *class
   c.queue = queue;
   c.cx = cx;
   c.cy = cy;
-  c.surface = std::make_shared<PmSurface>(cx, cy);
+  c.surface = pmw_new_surface(cx, cy);
   if (client) *client = inner;
   lock.unlock();
   pmw_gtk_created(frame, inner, title);
@@ -499,7 +504,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG flags)
     old_cy = client->cy;
     frame->cx = client->cx = cx;
     frame->cy = client->cy = cy;
-    client->surface = std::make_shared<PmSurface>(cx, cy);
+    // The old pixels go first, so that the new ones can take their memory.
+    client->surface.reset();
+    client->surface = pmw_new_surface(cx, cy);
     client->invalid = false;
     invalidate_locked(*client, nullptr);
     inner = frame->partner;

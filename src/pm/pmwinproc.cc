@@ -111,6 +111,7 @@ void on_command(MPARAM mp1) {
 }
 
 void on_size(HWND hwnd) {
+  pm_forget_painted();
   if (pm_ready.load()) {
     pm_request_resize();
   } else if (pm_active.load()) {
@@ -176,10 +177,14 @@ void hand_over_dirty_rows(HWND hwnd) {
   {
     std::lock_guard lock(pm_grid_lock);
     whole = !t->dirty || t->cxCell <= 0 || t->cyCell <= 0;
-    for (int row = 0; !whole && row < t->rows; row++) {
-      LONG bottom = (t->rows - 1 - row) * t->cyCell;
-      if (t->dirty[row]) bands.push_back(RECTL{0, bottom, window.xRight, bottom + t->cyCell});
-    }
+    auto band = [&](int top, int bottom) {
+      return RECTL{0, (t->rows - 1 - bottom) * t->cyCell, window.xRight,
+                   (t->rows - top) * t->cyCell};
+    };
+    for (int row = 0; !whole && row < t->rows; row++)
+      if (t->dirty[row]) bands.push_back(band(row, row));
+    // Rows that moved are shown again, though not drawn again.
+    if (!whole && t->scroll_n != 0) bands.push_back(band(t->scroll_top, t->scroll_bottom));
   }
   // The flags are cleared by the painter, when the rows are drawn.
   if (whole) WinInvalidateRect(hwnd, nullptr, kFalse);
