@@ -35,17 +35,24 @@ class FakeServer:
     def __init__(self):
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        # Segments of an Ethernet's size, as from a real server: loopback's 64 KiB segments make
+        # a receiver that reads 8 KiB at a time wait for its delayed acknowledgement in a burst.
+        self.listener.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1460)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
         self.port = self.listener.getsockname()[1]
         self.lines = queue.Queue()
         self.conn = None
         self.nick = NICK
+        self.sending = threading.Lock()  # the reader thread answers too
 
     def accept(self, timeout):
         self.listener.settimeout(timeout)
         self.conn, _ = self.listener.accept()
         self.conn.settimeout(None)
+        # A burst goes out as fast as it is written: the client's delayed acknowledgements must
+        # not hold the server's small writes back (Nagle), which would time the server, not it.
+        self.conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         threading.Thread(target=self._reader, daemon=True).start()
 
     def _reader(self):
@@ -60,11 +67,19 @@ class FakeServer:
             buf += data
             while b"\n" in buf:
                 line, buf = buf.split(b"\n", 1)
-                self.lines.put(line.rstrip(b"\r").decode("utf-8", "replace"))
+                text = line.rstrip(b"\r").decode("utf-8", "replace")
+                words = text.split()
+                # A channel's modes are asked for on joining: answered at once, as a real server
+                # does (an unanswered command leaves the client's next line waiting for the
+                # server's delayed acknowledgement, which would be timed as the client's).
+                if len(words) == 2 and words[0] == "MODE" and words[1].startswith("#"):
+                    self.send(":bench.server 324 %s %s +nt\r\n" % (self.nick, words[1]))
+                self.lines.put(text)
         self.lines.put(None)
 
     def send(self, text):
-        self.conn.sendall(text.encode() if isinstance(text, str) else text)
+        with self.sending:
+            self.conn.sendall(text.encode() if isinstance(text, str) else text)
 
     def expect(self, predicate, timeout):
         """Returns the first line the predicate accepts; answers PINGs and CAP on the way."""
@@ -109,12 +124,13 @@ class FakeServer:
         return time.monotonic() - start
 
     def join(self, channel, nicks):
-        self.send(":%s!u@bench.host JOIN :%s\r\n" % (self.nick, channel))
+        lines = [":%s!u@bench.host JOIN :%s\r\n" % (self.nick, channel)]
         names = [self.nick] + nicks
         for i in range(0, len(names), 40):
-            self.send(":bench.server 353 %s = %s :%s\r\n" % (self.nick, channel,
-                                                           " ".join(names[i:i + 40])))
-        self.send(":bench.server 366 %s %s :End of /NAMES list.\r\n" % (self.nick, channel))
+            lines.append(":bench.server 353 %s = %s :%s\r\n" % (self.nick, channel,
+                                                             " ".join(names[i:i + 40])))
+        lines.append(":bench.server 366 %s %s :End of /NAMES list.\r\n" % (self.nick, channel))
+        self.send("".join(lines))
 
 
 def flood_bytes(lines, nicks):
