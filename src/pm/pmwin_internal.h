@@ -7,10 +7,13 @@
 #ifndef ZELK_PMWIN_INTERNAL_H
 #define ZELK_PMWIN_INTERNAL_H
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,13 +28,17 @@ class PmSurface {
   LONG cx = 0;
   LONG cy = 0;
 
-  // Black pixels of its own.
+  // Black pixels of its own. They come from calloc, so that a large surface nothing draws into
+  // takes fresh zero pages that are never touched (the in-memory layer alone, with no display).
   PmSurface(LONG width, LONG height)
       : cx(width),
         cy(height),
-        own_(static_cast<size_t>(width) * height, 0),
-        data_(own_.data()),
-        stride_(static_cast<size_t>(width)) {}
+        own_(static_cast<uint32_t *>(
+            calloc(std::max<size_t>(static_cast<size_t>(width) * height, 1), sizeof(uint32_t)))),
+        data_(own_.get()),
+        stride_(static_cast<size_t>(width)) {
+    if (!own_) throw std::bad_alloc();
+  }
   // Pixels that `image` (a cairo surface of the GTK backend) holds: `keep` keeps them alive for
   // as long as this surface lives.
   PmSurface(LONG width, LONG height, uint32_t *data, size_t stride, void *image,
@@ -54,7 +61,10 @@ class PmSurface {
   void *image() const { return image_; }
 
  private:
-  std::vector<uint32_t> own_;
+  struct FreePixels {
+    void operator()(uint32_t *pixels) const { free(pixels); }
+  };
+  std::unique_ptr<uint32_t, FreePixels> own_;
   uint32_t *data_;
   size_t stride_;
   void *image_ = nullptr;
