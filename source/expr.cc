@@ -208,6 +208,9 @@ std::unordered_map<std::string, std::shared_ptr<const LexedText>, TextHash, std:
   return *texts;
 }
 
+// The entry of lexed_texts() found last; null after the table is cleared.
+const std::pair<const std::string, std::shared_ptr<const LexedText>> *last_lexed = nullptr;
+
 struct MathToken {
   int used;              // kLval | kRaw | ... : the forms present
   int owned;             // kLval | kRaw | kExpanded: the texts this record frees
@@ -493,7 +496,7 @@ const char *get_token_expanded(MathState *s, int index) {
   char *value = nullptr;
   if (t->used & kLval) {
     if (tracing()) yell(">>> Looking up variable [%d]: [%s]", index, raw);
-    if (plain_name(raw)) {
+    if (t->handle || plain_name(raw)) {
       // What "$name" gives, without going through the expander.
       NestingLevel nesting(raw);
       if (nesting.entered) {
@@ -1107,12 +1110,25 @@ bool boolean_operation(int code, bool a, bool b) {
 
 bool compare_order(int code, int order);
 
+// Whether text is a plain decimal number (is_real_number), with its value into *value then.
+bool number_value(const char *text, double *value) {
+  int64_t digits;
+  bool negative;
+  if (short_decimal(text, 15, &digits, &negative)) {
+    *value = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    return true;
+  }
+  if (!is_real_number(text)) return false;
+  *value = strtod_l(text, nullptr, c_numeric());
+  return true;
+}
+
 // The ordered comparisons and == !=: numerically when both texts are plain decimal numbers,
 // otherwise as text without regard to case ("10" < "9" is false, "a10" < "a9" true).
 bool compare_values(int code, const char *a, const char *b) {
   int order;
-  if (is_real_number(a) && is_real_number(b)) {
-    double x = read_float(a), y = read_float(b);
+  double x, y;
+  if (number_value(a, &x) && number_value(b, &y)) {
     order = x < y ? -1 : x > y ? 1 : 0;
     if (tracing()) yell("O: %s N(%f %f) -> %d", formula(code), x, y, order);
   } else {
@@ -1153,11 +1169,10 @@ bool compare_tokens(MathState *s, int code, int left, int right) {
     return compare_values(code, get_token_expanded(s, left), get_token_expanded(s, right));
   const char *left_text = left_number ? nullptr : get_token_expanded(s, left);
   const char *right_text = right_number ? nullptr : get_token_expanded(s, right);
-  if ((left_text && !is_real_number(left_text)) || (right_text && !is_real_number(right_text)))
+  double x = static_cast<double>(left_number ? s->tokens[left].integer_value : 0);
+  double y = static_cast<double>(right_number ? s->tokens[right].integer_value : 0);
+  if ((left_text && !number_value(left_text, &x)) || (right_text && !number_value(right_text, &y)))
     return compare_values(code, get_token_expanded(s, left), get_token_expanded(s, right));
-  double x = left_text ? read_float(left_text) : static_cast<double>(s->tokens[left].integer_value);
-  double y =
-      right_text ? read_float(right_text) : static_cast<double>(s->tokens[right].integer_value);
   int order = x < y ? -1 : x > y ? 1 : 0;
   if (tracing()) yell("O: %s N(%f %f) -> %d", formula(code), x, y, order);
   return compare_order(code, order);
@@ -1557,10 +1572,14 @@ int evaluate(MathState *s, const char *expr, const char *args,
   // Traces show the lexer at work, so a traced evaluation always lexes.
   std::vector<LexStep> recording;
   if (!tracing()) {
+    // A loop evaluates one text over and over: the entry found last is tried first.
     auto &texts = lexed_texts();
-    auto it = texts.find(std::string_view(expr));
-    if (it != texts.end())
-      lexed = it->second;
+    if (!last_lexed || last_lexed->first != expr) {
+      auto it = texts.find(std::string_view(expr));
+      last_lexed = it != texts.end() ? &*it : nullptr;
+    }
+    if (last_lexed)
+      lexed = last_lexed->second;
     else
       s->recording = &recording;
   }
@@ -1570,7 +1589,10 @@ int evaluate(MathState *s, const char *expr, const char *args,
 
   if (s->recording && !s->errflag && !s->uncacheable) {
     auto &texts = lexed_texts();
-    if (texts.size() >= kLexedTextsKept) texts.clear();
+    if (texts.size() >= kLexedTextsKept) {
+      texts.clear();
+      last_lexed = nullptr;
+    }
     auto entry = std::make_shared<LexedText>();
     entry->steps = std::move(recording);
     texts.emplace(expr, std::move(entry));
