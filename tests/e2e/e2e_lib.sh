@@ -73,6 +73,18 @@ file_waits_for() {
   return 1
 }
 
+# Starts $zelk in its window as "tester" joining #test on the server start_ngircd started, with
+# its session log in $dir/session.log and its output in $dir/zelk.out. zelk_pid is its pid until
+# the test clears it; a client still running at exit is killed.
+start_channel_client() {
+  printf 'set logfile %s/session.log\nset log on\n' "$dir" >"$dir/.zelkrc"
+  (cd "$dir" && HOME="$dir" exec "$zelk" -c '#test' tester "127.0.0.1:$port" \
+    </dev/null >"$dir/zelk.out" 2>&1) &
+  zelk_pid=$!
+  e2e_cleanup_hooks+=(stop_channel_client)
+}
+stop_channel_client() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
+
 # FILE: true when FILE holds a sanitizer report or one of glibc's heap or stack messages.
 sanitizer_report() {
   grep -q -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|corrupted|double free|free\(\): |malloc\(\): |realloc\(\): |munmap_chunk|stack smashing' "$1"

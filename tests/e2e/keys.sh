@@ -6,17 +6,11 @@
 set -u
 zelk=$(realpath "$1")
 . "$(dirname "$0")/e2e_lib.sh"
-zelk_pid=
-stop_zelk() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
-e2e_cleanup_hooks+=(stop_zelk)
 export ASAN_OPTIONS=detect_leaks=0
 
 start_ngircd
 friend_connect
-printf 'set logfile %s/session.log\nset log on\n' "$dir" >"$dir/.zelkrc"
-(cd "$dir" && HOME="$dir" exec "$zelk" -c '#test' tester "127.0.0.1:$port" \
-  </dev/null >"$dir/zelk.out" 2>&1) &
-zelk_pid=$!
+start_channel_client
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the client did not join"
 # Text typed before the client has seen its own join would have no channel to go to.
 file_waits_for "$dir/session.log" 'has joined channel #test' || fail "the join was not shown"

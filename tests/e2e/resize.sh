@@ -6,17 +6,11 @@
 set -u
 zelk=$(realpath "$1")
 . "$(dirname "$0")/e2e_lib.sh"
-zelk_pid=
-stop_zelk() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
-e2e_cleanup_hooks+=(stop_zelk)
 export ASAN_OPTIONS=detect_leaks=0
 
 start_ngircd
 friend_connect
-printf 'set logfile %s/session.log\nset log on\n' "$dir" >"$dir/.zelkrc"
-(cd "$dir" && HOME="$dir" exec "$zelk" -c '#test' tester "127.0.0.1:$port" \
-  </dev/null >"$dir/zelk.out" 2>&1) &
-zelk_pid=$!
+start_channel_client
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vintrel' | head -n 1)
 [ -n "$window" ] || fail "no window appeared"
 # Resizes while the engine is still starting.
