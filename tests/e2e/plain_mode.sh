@@ -22,6 +22,18 @@ status=$?
 grep -qx 'hi' out.txt || fail "no 'hi' on standard output: $(cat out.txt)"
 grep -q 'no window (DISPLAY is not set)' err.txt || fail "no word on standard error: $(cat err.txt)"
 
+# Colour and attribute codes are not written to the terminal: the text is shown without them.
+printf '/echo \002bold\002 \00304red\003 \026reverse\026 \037under\037\n/quit\n' |
+  timeout 20 "$zelk" -q -s tester >out.txt 2>err.txt
+grep -qx 'bold red reverse under' out.txt || fail "attribute codes reached the terminal: $(cat -A out.txt)"
+
+# The switches that only print and exit say nothing about windows.
+for switch in -h -v; do
+  timeout 20 "$zelk" "$switch" </dev/null >out.txt 2>&1
+  grep -q 'window' out.txt && fail "zelk $switch spoke of windows: $(cat out.txt)"
+  grep -q 'zelk' out.txt || fail "zelk $switch printed nothing: $(cat out.txt)"
+done
+
 # The end of the input ends the client too.
 printf '/echo bye\n' | timeout 20 "$zelk" -q -s tester >out.txt 2>err.txt
 status=$?
@@ -59,4 +71,4 @@ status=$?
 zelk_pid=
 exec 4>&-
 [ "$status" -eq 0 ] || fail "zelk exited with $status"
-echo "plain_mode: 3 passed, 0 failed"
+echo "plain_mode: 5 passed, 0 failed"
