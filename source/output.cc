@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -223,9 +224,15 @@ int swap_window_display(int flag) {
 // ---- Screens ------------------------------------------------------------------------------------
 
 // The full-screen start: the main screen on the front end's grid with its first window. Without
-// a front end (term_init missing or failing) the engine stays on standard output.
+// a front end (term_init missing or failing) the engine stays on standard output, and when the
+// user asked for a window, says why there is none. Here, after the command line was read: the
+// switches that only print and exit have nothing to do with windows.
 int init_screen() {
-  if (!term_init || term_init() < 0) return -1;
+  if (!term_init || term_init() < 0) {
+    if (const char *why = pm_display_missing ? pm_display_missing() : nullptr)
+      std::fprintf(stderr, "zelk: no window (%s): using standard input and output\n", why);
+    return -1;
+  }
   term_clrscr();
   term_resize();
   create_new_screen();
