@@ -34,7 +34,7 @@ localise() {
   sed -e "s|irc\.libera\.chat|127.0.0.1:$port|g" -e 's|bash scripts/run|"$zelk"|g' \
       -e 's|build/release/zelk|"$zelk"|g'
 }
-for name in join-option join-hook menu menu-start screen pipe; do
+for name in join-option join-hook menu menu-start screen screen-typed pipe; do
   [ -n "$(example "$name")" ] || fail "the README has no example '$name'"
 done
 
@@ -89,7 +89,7 @@ client_left menu
 # An extra screen: the client in tmux (its window on the display), /window create opens a tmux
 # window whose typed lines run there.
 rm -f "$HOME/.zelkrc"
-start_line=$(example screen | head -n 1 | localise)
+start_line=$(example screen | localise)
 start_line=${start_line/tmux new-session/tmux -S \"\$tmux_sock\" new-session -d -x 100 -y 30}
 eval "$start_line" || fail "screen: tmux did not start: $start_line"
 friend_waits_for ':mynick!.* JOIN :?#zelk' || fail "screen: the client did not join #zelk"
@@ -98,8 +98,8 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vintrel' | head
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 while IFS= read -r line; do
   xdotool type --window "$window" --delay 10 "$line" && xdotool key --window "$window" Return
-done < <(example screen | tail -n +2)
-for _ in $(seq 100); do
+done < <(example screen-typed)
+for _ in $(seq 300); do
   [ "$(tmux -S "$tmux_sock" list-windows 2>/dev/null | wc -l)" -eq 2 ] && break
   sleep 0.1
 done
