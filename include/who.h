@@ -14,7 +14,7 @@
 // A reply callback: server refnum, sender, command word, the reply's arguments after our nick.
 using WhoCallback = void (*)(int refnum, const char *from, const char *comm, char **ArgList);
 
-// The WHO command: [-options] [target] (Parts of the option table in who.cc).
+// The WHO command: [-options] [target] (the option table is in who.cc).
 void whocmd(const char *command, char *args, const char *subargs);
 // Parses the options of args, queues a request for server refnum and sends it (or piggybacks);
 // `line` gets every reply line and `end` the end reply (either may be null). Nothing for a server

@@ -43,6 +43,8 @@ TEST_F(WhoTest, RequestsAsSent) {
       {"-o", {}, {"WHO *.* o"}},
       {"-oper -u-i #a", {}, {"WHO #a ox"}},
       {"-ux #a %nuhr", {}, {"WHO #a %nuhr"}},
+      {"-o -ux #a %nuhr", {}, {"WHO #a o%nuhr"}},
+      {"#a -u-i -ux %nuhr", {}, {"WHO #a x%nuhr"}},
       {"-dx two #a,#b", {}, {"WHO two #a,#b"}},
       {"-operspy #a", {}, {"OPERSPY WHO #a "}},
       {"-literal #a  o extra", {}, {"WHO #a  o extra"}},
@@ -128,6 +130,52 @@ TEST_F(WhoTest, BlocksRunForEachLineAndAtTheEnd) {
   EXPECT_EQ(feed(end("#a")), Lines{"end irc.queue.test #a End of WHO list"});
 }
 
+// A request without a target of its own ends at its end reply, and the next request is sent,
+// answered and ended as usual: its filters apply and its block runs. No flush between the rows.
+TEST_F(WhoTest, ARequestWithoutATargetEndsAtItsEndReply) {
+  struct Case {
+    const char *args;
+    const char *sent;
+    const char *end_target;
+  } cases[] = {
+      {"-literal #a o", "WHO #a o", "#a"},
+      {"-ux bob", "WHO bob ", "bob"},
+      {"-here", "WHO  ", "*"},
+      {"-ux", "WHO ", "*"},
+      {"-ux #a %nuhr", "WHO #a %nuhr", "#a"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    run(std::string("who ") + c.args);
+    EXPECT_EQ(sent(), Lines{c.sent});
+    feed(reply("#a", "bob", "H"));
+    feed(end(c.end_target));
+    run("who -chops -end {echo done $1} #b");
+    EXPECT_EQ(sent(), Lines{"WHO #b "});
+    EXPECT_EQ(feed(reply("#b", "plain", "H")), Lines{});
+    EXPECT_EQ(feed(reply("#b", "op", "H@")).size(), 1u);
+    EXPECT_EQ(feed(end("#b")), Lines{"done #b"});
+  }
+  EXPECT_EQ(run("who -diagnose"), Lines{});
+}
+
+// A flush tells the C callbacks that their requests are over.
+TEST_F(WhoTest, AFlushEndsTheCallbacks) {
+  static Lines ended;
+  ended.clear();
+  WhoCallback record_end = [](int, const char *, const char *, char **args) {
+    ended.push_back(std::string(args[0]) + " " + args[1]);
+  };
+  whobase(refnum_, "#a", nullptr, record_end);
+  whobase(refnum_, "#b", nullptr, record_end);
+  EXPECT_EQ(run("who -flush"), Lines{"Who queue for server [0] purged"});
+  EXPECT_EQ(ended, (Lines{"#a who_queue_flush", "#b who_queue_flush"}));
+  sent();
+  run("who -end {echo done $1} #c");
+  EXPECT_EQ(sent(), Lines{"WHO #c "});
+  EXPECT_EQ(feed(end("#c")), Lines{"done #c"});
+}
+
 // An error reply ends a -dx request without a word.
 TEST_F(WhoTest, AnErrorEndsADxRequest) {
   run("who -end {echo gone $*} -dx two #gone");
@@ -147,6 +195,33 @@ TEST_F(WhoTest, TheTraceGoesToWhoLog) {
   x_debug |= kXdebugWhoQueue;
   run("who #a");
   feed(end("#a"));
+  const char *const traced[][2] = {
+      {"-away #a", "WHOBASE: Setting WHO_AWAY flag"},
+      {"-chops #a", "WHOBASE: Setting WHO_CHOPS flag"},
+      {"-here #a", "WHOBASE: setting WHO_HERE flag"},
+      {"-lusers #a", "WHOBASE: Setting WHO_LUSERS flag"},
+      {"-nochops #a", "WHOBASE: Setting WHO_NOCHOPS flag"},
+      {"-oper", "WHOBASE: Setting WHO_OPS flag"},
+      {"-oper", "WHOBASE: Fallback to WHO *.*"},
+      {"-operspy #a", "WHOBASE: Setting WHO_OPERSPY flag"},
+      {"-u-i #a", "WHOBASE: Setting WHO_INVISIBLE flag"},
+      {"-hosts h*", "WHOBASE: Setting -HOST argument [h*]"},
+      {"-hosts", "WHOBASE: -HOST missing argument"},
+      {"-name n*", "WHOBASE: Setting -NAME argument [n*]"},
+      {"-name", "WHOBASE: -NAME missing argument"},
+      {"-nick k*", "WHOBASE: Setting -NICK argument [k*]"},
+      {"-nick", "WHOBASE: -NICK missing argument"},
+      {"-realname r*", "WHOBASE: Setting -REALNAME [r*]"},
+      {"-realname", "WHOBASE: -REALNAME missing argument"},
+      {"-servers s*", "WHOBASE: Setting -SERVERS [s*]"},
+      {"-servers", "WHOBASE: -SERVERS missing argument"},
+      {"- #a", "WHOBASE: empty argument. punting."},
+      {"#a,#x", "(target was not included in comma-set: [#y])!"},
+  };
+  for (const auto &row : traced) {
+    run(std::string("who ") + row[0]);
+    feed(end("#y"));
+  }
   x_debug &= ~kXdebugWhoQueue;
   run("who #b");
   std::ifstream in(dir / "who.log");
@@ -154,6 +229,7 @@ TEST_F(WhoTest, TheTraceGoesToWhoLog) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("] WHO #a "), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("Popping off for server [0]"), std::string::npos);
+  for (const auto &row : traced) EXPECT_NE(text.str().find(row[1]), std::string::npos) << row[1];
   EXPECT_EQ(text.str().find("#b"), std::string::npos);
   fs::current_path(saved);
   fs::remove_all(dir);
