@@ -270,9 +270,11 @@ void ssl_result(int refnum) {
   if (got == static_cast<ssize_t>(sizeof result)) memcpy(&result, buf, sizeof result);
   if (result != 0) {
     syserr(refnum, "SSL_connect returned [%d]", result);
-    if (got == static_cast<ssize_t>(sizeof result) && result > 0)
+    // The word is the library's error class, not an errno: the session keeps the reason.
+    const char *why = get_ssl_handshake_error(s->des);
+    if (got == static_cast<ssize_t>(sizeof result) && result > 0 && *why)
       syserr(refnum, "Could not connect to server [%d] address [%d] because of error: %s", refnum,
-             s->addr_counter, strerror(result));
+             s->addr_counter, why);
     else
       syserr(refnum, "Could not connect to server [%d] address [%d]: (Internal error)", refnum,
              s->addr_counter);

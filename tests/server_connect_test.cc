@@ -175,6 +175,20 @@ TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
   set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, "OFF", 0);
 }
 
+// A server that answers the TLS handshake in plain text: the closing line gives the library's
+// reason, not the error class read as a system error.
+TEST_F(ServerConnectTest, AFailedHandshakeSaysWhyInTheLibrarysWords) {
+  FakeServer fake;
+  ASSERT_TRUE(fake.start({{FakeStep::kSend, "NOTICE AUTH :*** Looking up your hostname\r\n"}}));
+  int refnum = connect_test_server(desc_for(fake.port(), "::::IRC-SSL"), SERVER_CLOSED);
+  EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED) << all_shown();
+  EXPECT_TRUE(
+      shown_containing("Could not connect to server [0] address [1] because of error: "
+                       "error:0A00010B:SSL routines::wrong version number"))
+      << all_shown();
+  EXPECT_FALSE(shown_containing(strerror(EPERM)));
+}
+
 TEST_F(ServerConnectTest, RefusedConnectEndsClosed) {
   int port = irc_peer_free_port();
   int refnum = connect_test_server(desc_for(port), SERVER_CLOSED);
