@@ -25,6 +25,7 @@
 #include "outbound.h"
 #include "output.h"
 #include "output_context.h"
+#include "quit_wait.h"
 #include "resolver.h"
 #include "server.h"
 #include "server_input.h"
@@ -625,7 +626,14 @@ void close_server(int refnum, const char *message) {
     set_server_state(refnum, SERVER_EOF);
   }
   do_hook(kHookServerLost, "%d %s %s", refnum, host_or_none(s), quit.c_str());
-  if (s->des != -1) s->des = new_close_with_option(s->des, 0);
+  if (s->des != -1) {
+    // After QUIT the server closes: until it does, the connection is left to finish.
+    if (!quit.empty())
+      quit_wait_add(s->des);
+    else
+      new_close_with_option(s->des, 0);
+    s->des = -1;
+  }
   set_server_state(refnum, SERVER_CLOSED);
 }
 
@@ -678,7 +686,7 @@ void do_server(int fd) {
     pop_message_from(context);
     from_server = primary_server;
   }
-  if (!claimed) {
+  if (!claimed && !quit_wait_read(fd)) {
     syserr(-1, "FD [%d] says it is a server but no server claims it.  Closing it", fd);
     new_close_with_option(fd, 0);
   }
