@@ -24,6 +24,7 @@ fail() {
 listening() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # A free port and a throw-away ngircd with the channel #test, taking any number of clients.
+# $ngircd_limits, when set, holds more lines of its [Limits] section.
 start_ngircd() {
   for _ in $(seq 50); do
     port=$((20000 + RANDOM % 30000))
@@ -33,7 +34,7 @@ start_ngircd() {
     printf '[Global]\nName = irc.e2e.test\nInfo = zelk e2e\nListen = 127.0.0.1\nPorts = %s\n' "$port"
     printf 'PidFile = %s/ngircd.pid\n' "$dir"
     [ "$(id -u)" -eq 0 ] && printf 'ServerUID = 65534\nServerGID = 65534\n'
-    printf '[Limits]\nMaxConnectionsIP = 0\n'
+    printf '[Limits]\nMaxConnectionsIP = 0\n%s' "${ngircd_limits:-}"
     printf '[Options]\nPAM = no\nIdent = no\nDNS = no\n[Channel]\nName = #test\n'
   } >"$dir/ngircd.conf"
   /usr/sbin/ngircd -n -f "$dir/ngircd.conf" >"$dir/ngircd.out" 2>&1 &
