@@ -1,7 +1,8 @@
 # What the end-to-end scripts share: a scratch directory, a throw-away ngircd on 127.0.0.1 with
 # one pre-made channel (#test), and a second client on descriptor 3. Sourced, not run.
 # After sourcing: $dir, $port; start_ngircd, friend_connect, friend_waits_for, file_waits_for,
-# fail (running e2e_fail_hooks first), listening; e2e_cleanup_hooks run at exit.
+# fail (running e2e_fail_hooks first), listening; the plain-mode client (plain_mode_setup,
+# start_plain_client, typed, plain_client_ends); e2e_cleanup_hooks run at exit.
 dir=$(mktemp -d /tmp/zelk-e2e-XXXXXX)
 ngircd_pid=
 e2e_cleanup_hooks=()
@@ -85,6 +86,39 @@ start_channel_client() {
   e2e_cleanup_hooks+=(stop_channel_client)
 }
 stop_channel_client() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
+
+# The client without a display, in its plain standard-output mode, run from $dir as its home;
+# stop_plain_client kills one still running at exit.
+plain_mode_setup() {
+  zelk_pid=
+  e2e_cleanup_hooks+=(stop_plain_client)
+  export ASAN_OPTIONS=detect_leaks=0
+  unset DISPLAY WAYLAND_DISPLAY
+  cd "$dir" || exit 1
+  export HOME=$dir
+}
+stop_plain_client() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
+
+# Starts $zelk in plain mode as "tester" on the server start_ngircd started and waits for its
+# welcome: its output goes to out.txt and err.txt, the lines it is typed come from the fifo on
+# descriptor 4 (typed LINE...).
+start_plain_client() {
+  mkfifo typed
+  "$zelk" -q tester "127.0.0.1:$port" <typed >out.txt 2>err.txt &
+  zelk_pid=$!
+  exec 4>typed
+  file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
+}
+typed() { printf '%s\n' "$@" >&4; }
+
+# After a typed /quit: the client ends with status 0.
+plain_client_ends() {
+  wait "$zelk_pid"
+  local status=$?
+  zelk_pid=
+  exec 4>&-
+  [ "$status" -eq 0 ] || fail "zelk exited with $status"
+}
 
 # FILE: true when FILE holds a sanitizer report or one of glibc's heap or stack messages.
 sanitizer_report() {

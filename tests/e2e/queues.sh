@@ -7,25 +7,14 @@
 set -u
 zelk=$(realpath "$1")
 . "$(dirname "$0")/e2e_lib.sh"
-zelk_pid=
-stop_zelk() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
-e2e_cleanup_hooks+=(stop_zelk)
-export ASAN_OPTIONS=detect_leaks=0
-unset DISPLAY WAYLAND_DISPLAY
-cd "$dir" || exit 1
-export HOME=$dir
+plain_mode_setup
 
 # Without its penalty ngircd answers a burst of commands at once.
 ngircd_limits=$'MaxPenaltyTime = 0\n'
 start_ngircd
 friend_connect
-mkfifo typed
-"$zelk" -q tester "127.0.0.1:$port" <typed >out.txt 2>err.txt &
-zelk_pid=$!
-exec 4>typed
-typed() { printf '%s\n' "$@" >&4; }
+start_plain_client
 shows() { file_waits_for out.txt "$1" 150 || fail "not shown: $1: $(cat out.txt)"; }
-file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
 
 typed '/who *'
 shows 'You are not on a channel.  Use /WHO \*\* to see everybody.'
@@ -63,11 +52,7 @@ queued=$(sed -n '/^QUEUES:$/,/^:QUEUES$/p' out.txt)
 
 typed '/quit done'
 friend_waits_for ':tester!.* QUIT :.*done' || fail "the second client did not see the quit"
-wait "$zelk_pid"
-status=$?
-zelk_pid=
-exec 4>&-
-[ "$status" -eq 0 ] || fail "zelk exited with $status"
+plain_client_ends
 sanitizer_report out.txt && fail "sanitizer: $(cat out.txt)"
 sanitizer_report err.txt && fail "sanitizer: $(cat err.txt)"
 echo "queues: passed"
