@@ -1,6 +1,6 @@
 // The WHO queue: requests as sent, piggybacking, the filters, the reply format, the end reply's
 // target bookkeeping and the script blocks on a socket pair; then WHO against ngircd with a second
-// client on the channel.
+// client on the channel, and the extended form against InspIRCd.
 #include "who.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +293,33 @@ TEST_F(WhoPeerTest, WhoAgainstNgircd) {
   parse_block("who -end {echo done $1} #t", "", 0);
   irc_peer_pump([&] { return count("done") == 1; }, 5);
   EXPECT_EQ(lines, (Lines{line, "done #t"}));
+}
+
+// Against InspIRCd, which answers the extended form: the -ux request with its target and fields
+// gets 354 lines and its end, and the request after it is answered as usual.
+TEST_F(WhoPeerTest, TheExtendedFormAgainstInspircd) {
+  InspircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient buddy;
+  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
+  ASSERT_TRUE(buddy.send_line("JOIN #t"));
+  ASSERT_TRUE(buddy.wait_for("366", 5));
+  int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
+  set_window_server(window_, refnum);
+  grab_server_address(refnum);
+  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
+  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);
+
+  from_server = refnum;
+  lines.clear();
+  parse_block(
+      "who -end {echo ux $1} -ux #t %nuhr;who -o -ux buddy %nuhr;who -end {echo after $1} #t", "",
+      0);
+  irc_peer_pump([&] { return count("after #t") == 1; }, 5);
+  // The -o request finds no IRC operator: only its end shows.
+  EXPECT_EQ(lines, (Lines{"*** buddy 127.0.0.1 buddy raw test client", "ux #t",
+                          "*** irc.insp.test buddy End of /WHO list.",
+                          "#t\tbuddy     H@  buddy@127.0.0.1 (0 raw test client)", "after #t"}));
 }
 
 }  // namespace
