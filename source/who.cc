@@ -256,9 +256,8 @@ char *next_word(char **rest) {
 }
 
 // A pattern option: the next word is the pattern and the target. False (after the message) when
-// there is none.
-// The two trace formats name the option: "WHOBASE: -%s missing argument" and "WHOBASE: Setting
-// -%s..." with the pattern.
+// there is none. trace_missing and trace_set are the option's trace lines, the second taking the
+// pattern.
 bool take_pattern(char **rest, WhoEntryT *item, int bit, std::string *field, const char *missing,
                   const char *trace_missing, const char *trace_set) {
   char *word = next_word(rest);
