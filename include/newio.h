@@ -93,6 +93,10 @@ void do_filedesc();
 void new_hold_fd(int vfd);
 void new_unhold_fd(int vfd);
 
+// Silences this layer's messages for a registered descriptor from now on (as `quiet` of
+// new_open); others are ignored.
+void new_quiet_fd(int vfd);
+
 // Bytes buffered and not yet taken; 0 for an unregistered descriptor.
 int get_pending_bytes(int vfd);
 

@@ -96,6 +96,10 @@ int get_ssl_most_serious_error(int vfd);
 // The library's words for each verification error seen, oldest first, each once, joined by ", "
 // ("certificate has expired, self-signed certificate"); "" for none or without a session.
 std::string get_ssl_error_reasons(int vfd);
+// Why the handshake failed, in the library's words ("error:0A00010B:SSL routines::wrong version
+// number"), or the system's for a failed read or write; "" when it has not failed or without a
+// session.
+const char *get_ssl_handshake_error(int vfd);
 
 // ---- Settings -----------------------------------------------------------------------------------
 

@@ -41,6 +41,7 @@
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
+#include "quit_wait.h"
 #include "recode.h"
 #include "runtime_stack.h"
 #include "screen.h"
@@ -104,6 +105,10 @@ namespace {
 
 int segv_recurse = 0;
 int in_it = 0;
+
+// A signal's exit ends the client within a second: it waits less for the servers to close.
+bool exit_by_signal = false;
+constexpr double kSignalExitQuitWait = 0.5;
 
 // The thread that runs the engine; until zelk_engine_main starts, every thread counts as it.
 std::atomic<bool> engine_thread_known{false};
@@ -635,6 +640,8 @@ void irc_exit(int really_quit, const char *format, ...) {
   }
   do_hook(kHookExit, "%s", reason);
   close_all_servers(reason);
+  // The servers take the QUIT and close; an exit a signal asked for may not wait long for them.
+  quit_wait_finish(exit_by_signal ? kSignalExitQuitWait : kQuitWaitSeconds);
 
   builtin_variable off = {nullptr, 0};
   logger(&off);
@@ -702,6 +709,7 @@ void coredump(int) {
 }
 
 void sig_irc_exit(int) {
+  exit_by_signal = true;
   irc_exit(1, nullptr);
 }
 

@@ -526,6 +526,10 @@ void new_unhold_fd(int vfd) {
   rec->held = 0;
 }
 
+void new_quiet_fd(int vfd) {
+  if (myio_struct *rec = lookup(vfd)) rec->quiet = 1;
+}
+
 int get_pending_bytes(int vfd) {
   myio_struct *rec = lookup(vfd);
   return rec ? static_cast<int>(rec->write_pos - rec->read_pos) : 0;

@@ -7,13 +7,7 @@
 set -u
 zelk=$(realpath "$1")
 . "$(dirname "$0")/e2e_lib.sh"
-zelk_pid=
-stop_zelk() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
-e2e_cleanup_hooks+=(stop_zelk)
-export ASAN_OPTIONS=detect_leaks=0
-unset DISPLAY WAYLAND_DISPLAY
-cd "$dir" || exit 1
-export HOME=$dir
+plain_mode_setup
 
 # Lines from a pipe: /echo prints, /quit ends the client with status 0.
 printf '/echo hi\n/quit\n' | timeout 20 "$zelk" -q -s tester >out.txt 2>err.txt
@@ -43,11 +37,7 @@ grep -q 'EOF from stdin' out.txt || fail "no word of the end of input: $(cat out
 # A session: typed lines come from a fifo that this script writes as the user types.
 start_ngircd
 friend_connect
-mkfifo typed
-"$zelk" -q tester "127.0.0.1:$port" <typed >out.txt 2>err.txt &
-zelk_pid=$!
-exec 4>typed
-file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
+start_plain_client
 printf '/join #test\n' >&4
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the second client did not see the join"
 # Text typed before the client has seen its own join would have no channel to go to.
@@ -66,9 +56,5 @@ case $maps in *libcrypto.so*) ;; *) fail "the first cipher did not load libcrypt
 case $maps in *libssl.so*) fail "a cipher loaded libssl" ;; esac
 printf '/quit see you\n' >&4
 friend_waits_for ':tester!.* QUIT :.*see you' || fail "the second client did not see the quit"
-wait "$zelk_pid"
-status=$?
-zelk_pid=
-exec 4>&-
-[ "$status" -eq 0 ] || fail "zelk exited with $status"
+plain_client_ends
 echo "plain_mode: 5 passed, 0 failed"
