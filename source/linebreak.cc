@@ -35,6 +35,13 @@ struct Unit {
 Unit next_unit(const char *p) {
   Unit unit{UnitKind::kEnd, 0, 0, {}};
   if (!*p) return unit;
+  auto byte = static_cast<unsigned char>(*p);
+  if (byte < 0x80 && byte != kAttributeMark) {  // ASCII, most of any text: a character of its own
+    unit.cp = byte;
+    unit.length = 1;
+    unit.kind = byte == 0x07 ? UnitKind::kBell : byte == 0x0A ? UnitKind::kNewline : UnitKind::kChar;
+    return unit;
+  }
   if (*p == kAttributeMark && read_internal_attribute(p, &unit.attr, &unit.length) == 0) {
     unit.kind = UnitKind::kRecord;
     return unit;
@@ -54,6 +61,7 @@ Unit next_unit(const char *p) {
 
 // The columns a character takes: ^S moves the cursor one cell; controls take none.
 int char_columns(int32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return 1;
   if (cp == 0x13) return 1;
   int width = codepoint_numcolumns(cp);
   return width > 0 ? width : 0;
@@ -335,6 +343,10 @@ namespace {
 class TerminalText {
  public:
   void add(int32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F && console_is_utf8()) {
+      text_ += static_cast<char>(cp);
+      return;
+    }
     char bytes[16];
     ucs_to_console(cp, bytes, sizeof(bytes));
     text_.append(bytes);
@@ -384,7 +396,7 @@ int output_with_count(const char *str, int clreol, int output) {
           break;
         }
         if (unit.cp >= 0x80 && unit.cp <= 0x9F && !allow_c1) break;
-        int width = codepoint_numcolumns(unit.cp);
+        int width = unit.cp >= 0x20 && unit.cp < 0x7F ? 1 : codepoint_numcolumns(unit.cp);
         if (width > 0) cols += width;
         if (output) terminal_text.add(unit.cp);
         break;
