@@ -133,6 +133,7 @@ class LineBreaker {
       int32_t cp = next_code_point2(p, &offset, 1);
       if (!cp) break;
       break_chars_.push_back(cp);
+      if (cp > 0 && cp < 0x80) ascii_break_[cp] = true;
       p += offset;
     }
   }
@@ -150,6 +151,16 @@ class LineBreaker {
       if (c == cp) return true;
     return false;
   }
+  // The bytes from p on that are printable ASCII and no break: characters of one column each.
+  size_t plain_run(const char *p) const {
+    size_t n = 0;
+    for (auto c = static_cast<unsigned char>(p[n]); c > 0x20 && c < 0x7F && !ascii_break_[c];
+         c = static_cast<unsigned char>(p[++n])) {
+    }
+    return n;
+  }
+  // Adds the first characters of a plain run of n that fit, at least one; returns how many.
+  size_t add_plain(const char *p, size_t n);
   void make_prefix();
   // Ends the display line at byte `split` of line_, `split_attr` being the state there; the rest
   // of line_ goes on the next line. Returns false when the caller's line limit is reached.
@@ -161,6 +172,7 @@ class LineBreaker {
   bool at_limit_only_;
   int indenting_ = 0;
   std::vector<int32_t> break_chars_;
+  bool ascii_break_[0x80] = {};
 
   std::string line_;
   int cols_ = 0;
@@ -227,8 +239,31 @@ void LineBreaker::add_char(const char *p, const Unit &unit) {
   if (first_line_ && !indent_marked_) indent_marked_ = indent_pending_ = true;
 }
 
+size_t LineBreaker::add_plain(const char *p, size_t n) {
+  // What the loop in run does for each of them: the first takes the indent, and each takes one
+  // column while the line has room (a line takes at least one character).
+  int room = max_cols_ - cols_;
+  size_t take = room < 1 ? 1 : static_cast<size_t>(room);
+  if (take > n) take = n;
+  dropping_blanks_ = false;
+  if (indent_pending_) {
+    indent_ = cols_;
+    indent_pending_ = false;
+  }
+  line_.append(p, take);
+  has_text_ = true;
+  cols_ += static_cast<int>(take);
+  return take;
+}
+
 int LineBreaker::run(const char *text) {
   for (const char *p = text; *p;) {
+    // A run of plain characters that starts where the line has room goes in at once.
+    if (!(has_text_ && cols_ >= max_cols_))
+      if (size_t n = plain_run(p)) {
+        p += add_plain(p, n);
+        continue;
+      }
     Unit unit = next_unit(p);
     switch (unit.kind) {
       case UnitKind::kEnd:
