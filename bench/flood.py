@@ -216,9 +216,10 @@ class Client:
 
     started = 0
 
-    def __init__(self, name, argv, env=None, tmux=False, process_name=None):
+    def __init__(self, name, argv, env=None, tmux=False, process_name=None, show=None):
         self.name, self.argv, self.env, self.tmux = name, argv, env or {}, tmux
         self.process_name = process_name
+        self.show = show  # typed once the channel is joined, to have it shown
         self.proc = None
         # A tmux server of its own for each start: a server just told to stop may still hold
         # the last one's socket.
@@ -292,6 +293,8 @@ def run_one(server, client, args, loop_text):
         nicks = ["user%03d" % i for i in range(args.nicks)]
         server.join(CHANNEL, nicks)
         server.sync("settled", 60)
+        if client.show:
+            client.type(client.show)
         time.sleep(0.5)
         server.sync("settled2", 60)
         client.cpu()
@@ -410,7 +413,8 @@ def make_clients(args, port_holder, home, bin_dir):
         clients.append(("irssi (tmux)", "fe-text scrollback_lines 256, scrollback_time 0",
                         lambda: Client("irssi", ["irssi", "--home=" + ihome, "-c", "127.0.0.1",
                                                  "-p", str(port_holder[0]), "-n", NICK],
-                                       {"HOME": home, "TERM": "screen"}, True), iloop))
+                                       {"HOME": home, "TERM": "screen"}, True,
+                                       show="/window goto " + CHANNEL), iloop))
     if shutil.which("hexchat") and shutil.which("xvfb-run"):
         clients.append(("HexChat (Xvfb)", "-n (no plugins), no D-Bus session, text_max_lines 256,"
                         " irc_logging 0, text_replay 0, net_throttle 0",
