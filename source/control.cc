@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -527,7 +528,9 @@ void for_counting(char **words, int count, const char *subargs) {
   LoopCatch catching;
   LoopVariable variable(words[0]);
   for (; step > 0 ? i <= end : i >= end; i += step) {
-    if (pass_with(variable, std::to_string(i).c_str(), block, subargs)) return;
+    char value[24];
+    *std::to_chars(value, value + sizeof value - 1, i).ptr = 0;
+    if (pass_with(variable, value, block, subargs)) return;
   }
 }
 
