@@ -359,6 +359,7 @@ TEST_F(Control, LoopsWithBreakAndContinue) {
       {"FOR i FROM 1 TO 3 {echo $i}", "1|2|3"},
       {"FOR i = 1 to 2 {echo $i}", "1|2"},
       {"FOR i FROM 3 TO 1 STEP -1 {echo $i}", "3|2|1"},
+      {"FOR i FROM -1 TO 1 {echo $i}", "-1|0|1"},
       {"FOR i FROM 1 TO 6 STEP 2 {echo $i}", "1|3|5"},
       {"FOR i FROM 3 TO 1 {echo $i}", ""},
       {"FOR i FROM 1 TO 5 {IF (i == 3) {break}; echo $i}", "1|2"},
