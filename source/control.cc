@@ -136,8 +136,7 @@ class LoopVariable {
 };
 
 // Runs the block with the loop variable set to value; true when the loop is to end.
-bool pass_with(LoopVariable &variable, const char *value, const char *block,
-               const char *subargs) {
+bool pass_with(LoopVariable &variable, const char *value, const char *block, const char *subargs) {
   variable.set(value);
   run(block, subargs);
   return after_pass() == kLeave;

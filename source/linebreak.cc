@@ -39,7 +39,9 @@ Unit next_unit(const char *p) {
   if (byte < 0x80 && byte != kAttributeMark) {  // ASCII, most of any text: a character of its own
     unit.cp = byte;
     unit.length = 1;
-    unit.kind = byte == 0x07 ? UnitKind::kBell : byte == 0x0A ? UnitKind::kNewline : UnitKind::kChar;
+    unit.kind = byte == 0x07   ? UnitKind::kBell
+                : byte == 0x0A ? UnitKind::kNewline
+                               : UnitKind::kChar;
     return unit;
   }
   if (*p == kAttributeMark && read_internal_attribute(p, &unit.attr, &unit.length) == 0) {
