@@ -692,6 +692,10 @@ int invalid_utf8str(char *str) {
   int bad = 0;
   bool seen_high = false;
   for (char *pos = str; *pos;) {
+    if (static_cast<unsigned char>(*pos) < 0x80) {
+      pos++;
+      continue;
+    }
     int len;
     int32_t cp = char_at(pos, &len);
     if (cp == -1) {
@@ -747,6 +751,7 @@ int is_iso2022_jp(const char *str) {
   if (!str) return 0;
   for (const unsigned char *pos = reinterpret_cast<const unsigned char *>(str); *pos; pos++)
     if (*pos >= 128) return 0;
+  if (!strchr(str, '\x1B')) return 0;  // every designation starts with ESC
   for (const char *designation : designations)
     if (strstr(str, designation)) return 1;
   return 0;

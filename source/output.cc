@@ -48,12 +48,18 @@ void append_bounded(std::string *line, const char *text) {
 
 void append_formatted(std::string *line, const char *format, va_list args) {
   size_t at = line->size();
+  // Most lines fit a buffer on the stack and are formatted once; a longer one is measured there.
+  char first[1024];
   va_list measure;
   va_copy(measure, args);
-  int need = vsnprintf(nullptr, 0, format, measure);
+  int need = vsnprintf(first, sizeof first, format, measure);
   va_end(measure);
   if (need <= 0) return;
   size_t take = std::min(static_cast<size_t>(need), kLineMax - at);
+  if (static_cast<size_t>(need) < sizeof first) {
+    line->append(first, take);
+    return;
+  }
   line->resize(at + take);
   // vsnprintf ends with the NUL, which lands on the string's own terminator.
   vsnprintf(line->data() + at, take + 1, format, args);
