@@ -1,8 +1,10 @@
 // outbound.h: every protocol line the client sends to a server. A printf-style format (and an
 // optional payload appended as the trailing parameter) becomes one line of at most 510 bytes plus
 // CR LF, cut before any embedded CR or LF and never inside a UTF-8 character; the line is offered
-// to the SEND_TO_SERVER hook and written to the server's descriptor at once, plainly or through
-// its TLS session. There is no output queue and no flood control: a line is written or dropped.
+// to the SEND_TO_SERVER hook and handed to the descriptor layer (newio.h), which writes it without
+// waiting, plainly or through its TLS session, and queues what the server has not taken yet. A
+// server that takes nothing is said not to be reading; past the queue's bound lines are dropped.
+// There is no flood control.
 //
 // Converting text for its target is the message router's (message_router.h) and the recoder's
 // (recode.h); closing a server after a failed write is server_connect.h's.
@@ -29,9 +31,11 @@ void send_to_aserver_with_payload(int refnum, const char *payload, const char *f
 // The worker of the four above.
 void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *format,
                                    va_list args) __attribute__((format(printf, 3, 0)));
-// Writes the bytes as they are (no line end added). A failed write of a registered server closes
-// it unless SET NO_FAIL_DISCONNECT is on; a short write is not retried. Nothing happens for an
-// invalid server, a server without a connection, or null bytes.
+// Writes the bytes as they are (no line end added), through the descriptor's queue. A failed
+// write of a registered server closes it unless SET NO_FAIL_DISCONNECT is on. When the server has
+// taken nothing for a while, or the queue is full (the bytes are then dropped), the window is
+// told, once until the queue has emptied. Nothing happens for an invalid server, a server without
+// a connection, or null bytes.
 void send_to_aserver_raw(int refnum, size_t len, const char *buffer);
 
 #endif
