@@ -84,8 +84,9 @@ inline constexpr size_t kUnsentBound = 4 << 20;
 // queued and written, in order, whenever the wait finds the descriptor writable (the descriptor
 // is made non-blocking at the first call; a TLS session writes through ssl.h). Returns 0 when
 // every byte was written or queued; -1 and nothing written or queued when the queue would hold
-// more than `bound` bytes (errno ENOBUFS), or once a write has failed (errno tells; the queue was
-// dropped then, said unless quiet). A descriptor the layer does not know gets one plain write.
+// more than `bound` bytes, and from then on until it has emptied (errno ENOBUFS), or once a write
+// has failed (errno tells; the queue was dropped then, said unless quiet). A descriptor the layer
+// does not know gets one plain write.
 int new_write(int vfd, const void *data, size_t len, size_t bound);
 // Bytes queued and not yet written; 0 for an unregistered descriptor.
 size_t get_unsent_bytes(int vfd);

@@ -483,7 +483,8 @@ int new_write(int vfd, const void *data, size_t len, size_t bound) {
     errno = rec->write_error;
     return -1;
   }
-  if (unsent_bytes(rec) + len > bound) {
+  // Once full, refused until the queue has emptied: what is written then never leaves a gap.
+  if (rec->refused || unsent_bytes(rec) + len > bound) {
     rec->refused = 1;
     errno = ENOBUFS;
     return -1;

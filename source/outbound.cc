@@ -143,7 +143,7 @@ void send_to_aserver_raw(int refnum, size_t len, const char *buffer) {
       break;
     case 2:
       say("Server %s is not reading: %zu bytes wait to be sent, and lines are dropped until it "
-          "reads",
+          "has taken them",
           get_server_name(refnum), get_unsent_bytes(des));
       break;
   }

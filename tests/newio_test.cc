@@ -213,6 +213,7 @@ TEST_F(NewioTest, WritesQueueWhatThePeerDoesNotTakeAndArriveInOrder) {
   EXPECT_EQ(waiting, get_unsent_bytes(fd));
   EXPECT_EQ(2, new_write_stalled(fd, 0));
   EXPECT_EQ(0, new_write_stalled(fd, 0));
+  EXPECT_EQ(-1, new_write(fd, "", 0, kUnsentBound));  // and so is all until the queue empties
 
   // As the peer reads, the loop writes the rest, in order.
   std::string got;
