@@ -92,7 +92,8 @@ char *exec_pipe(const char *executable, const char *input, size_t *len, char *co
 
 // Starts executable (searched along PATH) with args (argv, null-terminated) on three pipes.
 // Returns a static array (overwritten by the next call) of the child's standard input, open for
-// writing, and its standard output and error, open for reading; the caller closes them. Null after
+// writing without waiting (what the pipe cannot take now fails), and its standard output and
+// error, open for reading; the caller closes them. Null after
 // saying why. The child is not recorded anywhere.
 FILE **open_exec(const char *executable, char *const *args);
 

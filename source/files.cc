@@ -405,6 +405,8 @@ FILE **open_exec(const char *executable, char *const *args) {
   close(pipes[0][0]);
   close(pipes[1][1]);
   close(pipes[2][1]);
+  // A child that does not read its input makes a write fail, never wait.
+  fcntl(pipes[0][1], F_SETFL, O_NONBLOCK);
   static const char *const labels[3] = {"STDIN", "STDOUT", "STDERR"};
   static const char *const modes[3] = {"w", "r", "r"};
   const int ends[3] = {pipes[0][1], pipes[1][0], pipes[2][0]};

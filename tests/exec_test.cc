@@ -64,28 +64,9 @@ std::string ctl(const std::string &input) {
   return text;
 }
 
-// The children of this process that still exist, zombies included.
-int count_children() {
-  int count = 0;
-  DIR *dir = opendir("/proc");
-  std::string me = std::to_string(getpid());
-  while (dirent *entry = readdir(dir)) {
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state, ppid;
-    fields >> state >> ppid;
-    if (ppid == me) count++;
-  }
-  closedir(dir);
-  return count;
-}
-
-// The children of this process that have run exec (their name is no longer the test's own).
-std::vector<pid_t> started_children() {
+// The children of this process that still exist, zombies included; with `programs`, only those
+// that are running a program of their own (exec done, not yet ended).
+std::vector<pid_t> children(bool programs) {
   std::vector<pid_t> pids;
   std::ifstream own("/proc/self/comm");
   std::string me;
@@ -100,12 +81,16 @@ std::vector<pid_t> started_children() {
     std::istringstream fields(text.substr(close + 2));
     std::string state, ppid;
     fields >> state >> ppid;
-    if (ppid == std::to_string(getpid()) && state != "Z" &&
-        text.substr(open + 1, close - open - 1) != me)
-      pids.push_back(std::stoi(entry->d_name));
+    if (ppid != std::to_string(getpid())) continue;
+    if (programs && (state == "Z" || text.substr(open + 1, close - open - 1) == me)) continue;
+    pids.push_back(std::stoi(entry->d_name));
   }
   closedir(dir);
   return pids;
+}
+
+int count_children() {
+  return static_cast<int>(children(false).size());
 }
 
 // The descriptors the process has open, as the numbers /proc lists, joined by blanks.
@@ -454,13 +439,13 @@ TEST_F(ExecTest, ChildrenHoldOnlyTheirStandardDescriptors) {
   for (const Kind &kind : kinds) {
     SCOPED_TRACE(kind.what);
     type(kind.line);
-    std::vector<pid_t> children;
-    EXPECT_TRUE(pump([&] { return !(children = started_children()).empty(); }));
-    for (pid_t pid : children) {
+    std::vector<pid_t> programs;
+    EXPECT_TRUE(pump([&] { return !(programs = children(true)).empty(); }));
+    for (pid_t pid : programs) {
       EXPECT_EQ(descriptors_of(pid), "0 1 2") << pid;
       kill(pid, SIGKILL);
     }
-    EXPECT_TRUE(pump([] { return started_children().empty(); }));
+    EXPECT_TRUE(pump([] { return children(true).empty(); }));
   }
   close(witness);
 }

@@ -157,6 +157,14 @@ TEST_F(FileFunctions, ExecOpensThreeConsecutiveHandles) {
   EXPECT_EQ(call("$close(#)", std::to_string(in)), "0");
   EXPECT_EQ(call("$read(#)", std::to_string(out)), "through cat");
   EXPECT_EQ(echo("$exec()"), "");
+
+  // A child that does not read: what its pipe cannot take fails at once.
+  std::istringstream sleeper(echo("$exec(sleep 5)"));
+  ASSERT_TRUE(sleeper >> in);
+  std::string written;
+  for (int i = 0; i < 100 && written != "-1"; i++)
+    written = call("$write(# " + std::string(10000, 'w') + ")", std::to_string(in));
+  EXPECT_EQ(written, "-1");
 }
 
 TEST_F(FileFunctions, Databases) {
