@@ -82,7 +82,7 @@ inline constexpr size_t kUnsentBound = 4 << 20;
 
 // Writes bytes to the descriptor without ever waiting: what the system does not take now is
 // queued and written, in order, whenever the wait finds the descriptor writable (the descriptor
-// is made non-blocking at the first call; a TLS session writes through ssl.h). Returns 0 when
+// is made non-blocking; a TLS session writes through ssl.h). Returns 0 when
 // every byte was written or queued; -1 and nothing written or queued when the queue would hold
 // more than `bound` bytes, and from then on until it has emptied (errno ENOBUFS), or once a write
 // has failed (errno tells; the queue was dropped then, said unless quiet). A descriptor the layer

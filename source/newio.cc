@@ -54,7 +54,6 @@ struct myio_struct {
   size_t unsent_len;
   size_t unsent_size;
   struct timeval unsent_moved;  // when the system last took bytes (or the queue was empty)
-  short nonblocking;            // O_NONBLOCK has been set for new_write
   short close_when_sent;        // closed by its owner: close it once the queue is empty
   short stall_told;             // bit 1: told the queue is slow; bit 2: told it refused bytes
   short refused;                // a write was refused for want of room since the queue moved
@@ -489,11 +488,9 @@ int new_write(int vfd, const void *data, size_t len, size_t bound) {
     errno = ENOBUFS;
     return -1;
   }
-  if (!rec->nonblocking) {
-    int flags = fcntl(vfd, F_GETFL);
-    if (flags >= 0) fcntl(vfd, F_SETFL, flags | O_NONBLOCK);
-    rec->nonblocking = 1;
-  }
+  // Asked each time: a TLS handshake, for one, puts its socket back to waiting.
+  int flags = fcntl(vfd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(vfd, F_SETFL, flags | O_NONBLOCK);
   if (!unsent_bytes(rec)) {
     // Nothing waits before these bytes: the system takes what it can at once.
     ssize_t done = write_now(vfd, bytes, len);

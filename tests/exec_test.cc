@@ -413,8 +413,9 @@ TEST_F(ExecTest, AChildThatDoesNotReadNeverHoldsTheLoop) {
 
 TEST_F(ExecTest, QueuedInputReachesTheChildInOrderBeforeItsEnd) {
   // The child reads only after a while, then counts the lines it gets, and those out of order.
-  type("/exec -name counter -direct perl -e \"select(undef, undef, undef, 0.3); "
-       "while (<STDIN>) { $bad++ if $_ + 0 != $n++ } print $n, qq( ), $bad + 0, qq(\\n)\"");
+  type(
+      "/exec -name counter -direct perl -e \"select(undef, undef, undef, 0.3); "
+      "while (<STDIN>) { $bad++ if $_ + 0 != $n++ } print $n, qq( ), $bad + 0, qq(\\n)\"");
   new_lines();
   std::string padding(994, 'z');
   for (int i = 0; i < 300; i++)
@@ -574,16 +575,15 @@ TEST_F(ExecTest, WindowFlagsAimTheOutput) {
 
   // -WINDOW: the window current when the command ran, even once another is current.
   make_window_current_by_refnum(window_);
-  type("/exec -window sh -c 'sleep 0.2; echo here'");
+  std::string command = "sh -c 'sleep 0.2; echo here'";
+  type("/exec -window " + command);
   n = newest();
   std::string current = std::to_string(get_window_user_refnum(window_));
   make_window_current_by_refnum(other);
   EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
   EXPECT_EQ(new_lines(),
-            (Lines{"Output from process " + n + " (sh -c 'sleep 0.2; echo here') now going to "
-                   "window " + current,
-                   "here",
-                   "Process " + n + " (sh -c 'sleep 0.2; echo here') terminated with return code 0"}));
+            (Lines{"Output from process " + n + " (" + command + ") now going to window " + current,
+                   "here", "Process " + n + " (" + command + ") terminated with return code 0"}));
   EXPECT_EQ(lines_of(other).size(), there.size());
 }
 

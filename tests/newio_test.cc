@@ -2,9 +2,9 @@
 #include "newio.h"
 
 #include <arpa/inet.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

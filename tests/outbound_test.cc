@@ -154,8 +154,9 @@ TEST_F(SlowServerTest, AServerThatDoesNotReadIsToldAndGetsEveryLineInOrder) {
             "Server irc.slow.test is not reading: " + std::to_string(get_unsent_bytes(pair_[0])) +
                 " bytes wait to be sent, and lines are dropped until it has taken them");
   int kept = lines - 1;  // the line that found the queue full
-  send_to_aserver(refnum_, "PRIVMSG #p :dropped too");  // short enough, but not before the rest
-  EXPECT_EQ(shown.size(), 1u);                          // said once
+  // Short enough to fit, but nothing is taken before the rest has gone.
+  send_to_aserver(refnum_, "PRIVMSG #p :dropped too");
+  EXPECT_EQ(shown.size(), 1u);  // said once
 
   // Once the peer reads, every kept line arrives, in order.
   std::string bytes;
@@ -172,8 +173,7 @@ TEST_F(SlowServerTest, AServerThatDoesNotReadIsToldAndGetsEveryLineInOrder) {
   int next = 0;
   for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
        start = end + 2) {
-    ASSERT_EQ(bytes.substr(start, end - start),
-              "PRIVMSG #p :" + std::to_string(next) + " " + text);
+    ASSERT_EQ(bytes.substr(start, end - start), "PRIVMSG #p :" + std::to_string(next) + " " + text);
     next++;
   }
   EXPECT_EQ(next, kept);
