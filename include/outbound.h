@@ -31,11 +31,17 @@ void send_to_aserver_with_payload(int refnum, const char *payload, const char *f
 // The worker of the four above.
 void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *format,
                                    va_list args) __attribute__((format(printf, 3, 0)));
+// Says in the window, once until the server's queue of unsent bytes has emptied, that the server
+// is not reading: when it has taken none of them for ten seconds, or when the queue is full (lines
+// are then dropped). The main loop asks on every pass, so a stall is told even when nothing more
+// is sent. Nothing for an invalid server or one without a connection.
+void report_unsent(int refnum);
+
 // Writes the bytes as they are (no line end added), through the descriptor's queue. A failed
 // write of a registered server closes it unless SET NO_FAIL_DISCONNECT is on. When the server has
 // taken nothing for a while, or the queue is full (the bytes are then dropped), the window is
-// told, once until the queue has emptied. Nothing happens for an invalid server, a server without
-// a connection, or null bytes.
+// told (report_unsent). Nothing happens for an invalid server, a server without a connection, or
+// null bytes.
 void send_to_aserver_raw(int refnum, size_t len, const char *buffer);
 
 #endif

@@ -127,26 +127,34 @@ void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *
   from_server = saved_from_server;
 }
 
-void send_to_aserver_raw(int refnum, size_t len, const char *buffer) {
-  if (refnum == -1) refnum = from_server;
+void report_unsent(int refnum) {
   Server *s = get_server(refnum);
-  if (!s || s->des == -1 || !buffer) return;
-  int des = s->des;
-  int written = new_write(des, buffer, len, kUnsentBound);
-  bool refused = written < 0 && errno == ENOBUFS;
-  // A server that takes nothing is told once in the window, and lines past the queue's bound are
-  // not sent: the loop never waits for it.
-  switch (new_write_stalled(des, kStallSeconds)) {
+  if (!s || s->des == -1) return;
+  int stall = new_write_stalled(s->des, kStallSeconds);
+  if (!stall) return;
+  int saved_from_server = from_server;
+  from_server = refnum;  // told in the server's window
+  switch (stall) {
     case 1:
       say("Server %s is not reading: %zu bytes wait to be sent", get_server_name(refnum),
-          get_unsent_bytes(des));
+          get_unsent_bytes(s->des));
       break;
     case 2:
       say("Server %s is not reading: %zu bytes wait to be sent, and lines are dropped until it "
           "has taken them",
-          get_server_name(refnum), get_unsent_bytes(des));
+          get_server_name(refnum), get_unsent_bytes(s->des));
       break;
   }
+  from_server = saved_from_server;
+}
+
+void send_to_aserver_raw(int refnum, size_t len, const char *buffer) {
+  if (refnum == -1) refnum = from_server;
+  Server *s = get_server(refnum);
+  if (!s || s->des == -1 || !buffer) return;
+  int written = new_write(s->des, buffer, len, kUnsentBound);
+  bool refused = written < 0 && errno == ENOBUFS;
+  report_unsent(refnum);
   if (written == 0 || refused) return;
   if (get_int_var(NO_FAIL_DISCONNECT_VAR) || !is_server_registered(refnum)) return;
   say("Write to server failed.  Resetting connection.");

@@ -2,7 +2,8 @@
 # Peers that stop reading never hold the client. In plain mode: a child that does not read its
 # input is fed far more than a pipe holds while typed lines are still handled at once; then, with
 # the server stopped (a fake one, which does not throttle what it reads), 15,000 lines are sent,
-# typed lines are still handled, and once the server runs again every line reaches it, in order.
+# typed lines are still handled, the window says the server is not reading, and once the server
+# runs again every line reaches it, in order.
 # Usage: stalled_peers.sh PATH_TO_ZELK
 set -u
 zelk=$(realpath "$1")
@@ -46,6 +47,15 @@ printf '/eval fe ($jot(1 15000)) n {quote PRIVMSG #test :$n $repeat(380 y)}\n' >
 printf '/echo typed-while-the-server-sleeps\n' >&4
 file_waits_for out.txt 'typed-while-the-server-sleeps' 100 ||
   fail "a typed line waited for the server: $(tail -c 300 out.txt)"
+# A server that takes nothing for a while is said not to be reading (on a pass of the loop,
+# which a typed line makes).
+for _ in $(seq 30); do
+  grep -q 'is not reading' out.txt && break
+  printf '/echo poke\n' >&4
+  sleep 1
+done
+grep -q 'Server 127.0.0.1 is not reading: [0-9]* bytes wait to be sent$' out.txt ||
+  fail "the stall was not told: $(grep -a 'not reading' out.txt)"
 kill -CONT "$server_pid"
 file_waits_for received 'PRIVMSG #test :15000 ' 300 ||
   fail "the last line did not arrive: $(tail -c 300 received)"
@@ -59,4 +69,4 @@ zelk_pid=
 exec 4>&-
 [ "$status" -eq 0 ] || fail "zelk exited with $status"
 sanitizer_report err.txt && fail "sanitizer: $(cat err.txt)"
-echo "stalled_peers: 2 passed, 0 failed"
+echo "stalled_peers: 3 passed, 0 failed"
