@@ -31,6 +31,7 @@ constexpr unsigned kBufferStep = 8192;  // initial size and growth step of every
 constexpr size_t kReadSize = 8192;      // at most this much is read per ready descriptor and pass
 constexpr int kMaxSegments = 16;        // appends allowed without the owner taking a line
 constexpr int kMaxZeroTimeouts = 10000;
+constexpr size_t kKeptUnsentSize = 65536;  // an emptied queue keeps its block up to this size
 
 struct myio_struct {
   int channel;
@@ -292,6 +293,11 @@ bool drain_unsent(myio_struct *rec) {
   if (rec->unsent_pos == rec->unsent_len) {
     rec->unsent_pos = rec->unsent_len = 0;
     rec->stall_told = rec->refused = 0;
+    // What a long stall made room for is given back.
+    if (rec->unsent_size > kKeptUnsentSize) {
+      new_free(&rec->unsent);
+      rec->unsent_size = 0;
+    }
   }
   return true;
 }
