@@ -489,8 +489,9 @@ int new_write(int vfd, const void *data, size_t len, size_t bound) {
     return -1;
   }
   // Once full, refused until the queue has emptied: what is written then never leaves a gap.
+  // (Bytes too many for even an empty queue are refused alone.)
   if (rec->refused || unsent_bytes(rec) + len > bound) {
-    rec->refused = 1;
+    if (unsent_bytes(rec)) rec->refused = 1;
     errno = ENOBUFS;
     return -1;
   }

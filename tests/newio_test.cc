@@ -228,6 +228,18 @@ TEST_F(NewioTest, WritesQueueWhatThePeerDoesNotTakeAndArriveInOrder) {
   EXPECT_EQ(0, new_write_stalled(fd, 0));  // the stall ended with the queue
 }
 
+TEST_F(NewioTest, MoreThanTheBoundIsRefusedAloneOnAnEmptyQueue) {
+  int fd = pair_[0];
+  new_open(fd, read_callback, kIoRead, 0, -1);
+  errno = 0;
+  EXPECT_EQ(-1, new_write(fd, "too long\n", 9, 4));
+  EXPECT_EQ(ENOBUFS, errno);
+  EXPECT_EQ(0, new_write(fd, "ok\n", 3, 4));
+  char buffer[16] = {};
+  EXPECT_EQ(3, read(pair_[1], buffer, sizeof buffer));
+  EXPECT_STREQ("ok\n", buffer);
+}
+
 TEST_F(NewioTest, AFailedWriteIsToldAndStaysFailed) {
   signal(SIGPIPE, SIG_IGN);  // as the client has it
   int fd = pair_[0];
