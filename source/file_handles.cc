@@ -12,6 +12,7 @@
 #include "dstring.h"
 #include "compare.h"
 #include "files.h"
+#include "function_args.h"
 #include "loadfile.h"
 #include "output.h"
 #include "recode.h"
@@ -152,6 +153,9 @@ char *file_read(int32_t refnum) {
       line[--used] = '\0';
       break;
     }
+    // A line is at most a function result: the rest of a longer one is the next read's (and a
+    // stream of NUL bytes, which adds nothing to the text, ends here too).
+    if (size >= kMaxFunctionResultBytes) break;
     size += kReadStep;
     new_realloc(reinterpret_cast<void **>(&line), size);
   }
@@ -173,6 +177,7 @@ char *file_read(int32_t refnum) {
 char *file_readb(int32_t refnum, int count) {
   FILE___ *f = lookup_file(refnum);
   if (!f || !f->elf || !f->elf->fp || count < 0) return malloc_strcdup(1, "");
+  if (static_cast<size_t>(count) > kMaxFunctionResultBytes) count = kMaxFunctionResultBytes;
   char *buffer = static_cast<char *>(new_malloc(static_cast<size_t>(count) + 1));
   memset(buffer, 0, static_cast<size_t>(count) + 1);
   clearerr(f->elf->fp);

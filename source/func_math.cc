@@ -181,7 +181,7 @@ char *function_randread(char *input) {
   if (!name || normalize_filename(name, path) != 0) return func_empty();
   int64_t size = file_size(path);
   if (size <= 0) return func_empty();
-  FILE *fp = fopen(path, "r");
+  FILE *fp = fopen(path, "re");
   if (!fp) return func_empty();
   char *result = random_line(fp, size);
   fclose(fp);

@@ -386,7 +386,7 @@ int grab_server_address(int refnum) {
   say("Performing DNS lookup for [%s] (server %d)", host_or_none(s), refnum);
 
   int pair[2] = {-1, -1};
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) < 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) < 0) {
     yell("socketpair: %s", strerror(errno));
     pair[0] = pair[1] = -1;
   }

@@ -469,6 +469,10 @@ int ssl_startup(int vfd, int channel, const char *hostname, const char *cert) {
     yell("Success");
   }
 
+  // The descriptor layer writes without waiting: a write may take part of its bytes, and is
+  // retried from the layer's queue, whose start may have moved.
+  tls->SSL_ctrl(x->ssl, SSL_CTRL_MODE,
+                SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER, nullptr);
   if (tls->SSL_set_fd(x->ssl, channel) != 1) {
     syserr(server, "SSL_set_fd(%d) for fd %d failed", channel, vfd);
     return startup_failed();
@@ -592,7 +596,10 @@ int ssl_read(int vfd, int) {
   for (int reads = 0; reads < 1001; reads++) {
     int count = tls->SSL_read(x->ssl, buffer, sizeof buffer);
     if (count < 0) {
+      int code = tls->SSL_get_error(x->ssl, count);
       crypto->ERR_clear_error();
+      // On a descriptor that does not wait, part of a record has come: the rest comes later.
+      if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) return 1;
       return count;
     }
     if (count > 0)
@@ -617,7 +624,15 @@ int ssl_write(int vfd, const void *data, size_t len) {
   }
   int count = tls->SSL_write(x->ssl, data, static_cast<int>(len));
   crypto->BIO_ctrl(tls->SSL_get_wbio(x->ssl), BIO_CTRL_FLUSH, 0, nullptr);  // BIO_flush
-  return count;
+  if (count > 0) return count;
+  int code = tls->SSL_get_error(x->ssl, count);
+  crypto->ERR_clear_error();
+  if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) {
+    errno = EAGAIN;  // the session takes these bytes when the socket has room
+  } else if (code != SSL_ERROR_SYSCALL || !errno) {
+    errno = EIO;
+  }
+  return -1;
 }
 
 int ssl_shutdown(int vfd) {

@@ -1,5 +1,6 @@
 // The script file handles, database handles, file-system and network functions through the
 // interpreter, in a temporary directory that is the current one.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "file_handles.h"
+#include "function_args.h"
+#include "recode.h"
 #include "script_functions.h"
 #include "sessionlog.h"
 #include "transform.h"
@@ -152,6 +157,14 @@ TEST_F(FileFunctions, ExecOpensThreeConsecutiveHandles) {
   EXPECT_EQ(call("$close(#)", std::to_string(in)), "0");
   EXPECT_EQ(call("$read(#)", std::to_string(out)), "through cat");
   EXPECT_EQ(echo("$exec()"), "");
+
+  // A child that does not read: what its pipe cannot take fails at once.
+  std::istringstream sleeper(echo("$exec(sleep 5)"));
+  ASSERT_TRUE(sleeper >> in);
+  std::string written;
+  for (int i = 0; i < 100 && written != "-1"; i++)
+    written = call("$write(# " + std::string(10000, 'w') + ")", std::to_string(in));
+  EXPECT_EQ(written, "-1");
 }
 
 TEST_F(FileFunctions, Databases) {
@@ -243,6 +256,65 @@ TEST_F(FileFunctions, FileSystemByName) {
   EXPECT_EQ(echo("$fsize(" + deep + "/f)"), "1");
   EXPECT_EQ(echo("$which(f " + dir_ + "/" + deep + ")"), dir_ + "/" + deep + "/f");
   EXPECT_EQ(echo("$which(nothing " + dir_ + ")"), "");
+}
+
+TEST_F(FileFunctions, LinksAreRemovedAndRenamedThemselves) {
+  struct Case {
+    const char *call, *result;
+    std::vector<std::string> links, files, gone;  // what is a link, a plain file or directory, gone
+  } cases[] = {
+      {"$unlink(link)", "0", {}, {"important.txt"}, {"link"}},
+      {"$unlink(dir/../link)", "0", {}, {"important.txt"}, {"link"}},
+      {"$rename(link moved)", "0", {"moved"}, {"important.txt"}, {"link"}},
+      {"$rename(other.txt link)", "0", {}, {"important.txt", "link"}, {"other.txt"}},
+      {"$rmdir(dirlink)", "1", {"dirlink"}, {"dir"}, {}},
+      {"$rmdir(dirlink/)", "1", {"dirlink"}, {"dir"}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(system("rm -rf ./*"), 0);
+    write_file("important.txt", "keep me");
+    write_file("other.txt", "other");
+    ASSERT_EQ(mkdir("dir", 0700), 0);
+    ASSERT_EQ(symlink("important.txt", "link"), 0);
+    ASSERT_EQ(symlink("dir", "dirlink"), 0);
+    EXPECT_EQ(echo(c.call), c.result);
+    struct stat sb;
+    for (const std::string &name : c.links)
+      EXPECT_TRUE(lstat(name.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) << name;
+    for (const std::string &name : c.files)
+      EXPECT_TRUE(lstat(name.c_str(), &sb) == 0 && !S_ISLNK(sb.st_mode)) << name;
+    for (const std::string &name : c.gone) EXPECT_NE(lstat(name.c_str(), &sb), 0) << name;
+    EXPECT_EQ(file_text("important.txt"), "keep me");
+  }
+}
+
+TEST_F(FileFunctions, SpecialFilesNeverHoldTheCaller) {
+  // A FIFO without a writer opens at once and reads as its end; one without a reader is refused.
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  std::string r = echo("$open(fifo R)");
+  ASSERT_NE(r, "-1");
+  EXPECT_EQ(call("$read(#)", r), "");
+  EXPECT_EQ(call("$eof(#)", r), "1");
+  int fd = fileno(file_stream(std::stoi(r)));
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);  // not inherited by programs the client starts
+  EXPECT_EQ(call("$close(#)", r), "0");
+  std::vector<std::string> lines = run("ECHO $open(fifo W)");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "-1");
+  // An endless stream without newlines gives a line no longer than a function result.
+  std::string zero = echo("$open(/dev/zero R)");
+  EXPECT_EQ(call("$read(#)", zero), "");
+  // So does a read of bytes: each NUL comes quoted in two characters.
+  EXPECT_EQ(call("$strlen($read(# 99999999))", zero), std::to_string(2 * kMaxFunctionResultBytes));
+}
+
+TEST_F(FileFunctions, ALineThatIsNotUtf8IsReadInTheScriptsEncoding) {
+  init_recodings();
+  write_file("cp437.txt", "caf\x82\nplain\n");
+  std::string r = echo("$open(cp437.txt R)");
+  EXPECT_EQ(call("$read(#)", r), "caf\u00e9");
+  EXPECT_EQ(call("$read(#)", r), "plain");
 }
 
 TEST_F(FileFunctions, Globbing) {
