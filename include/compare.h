@@ -68,6 +68,9 @@ char *lower(char *str);
 // needle in haystack; -1 when there is none, or when either is null or "".
 ssize_t stristr(const char *haystack, const char *needle);
 ssize_t rstristr(const char *haystack, const char *needle);
+// The number of characters of haystack where a case-insensitive needle begins, overlapping
+// occurrences included, found in one pass; 0 when either is null or "".
+size_t stricount(const char *haystack, const char *needle);
 
 // A new string (the caller frees it with new_free) holding string with its first occurrence of
 // oldstr, or every one when global is set, replaced by newstr. case_sensitive of exactly 1 compares

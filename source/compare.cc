@@ -292,6 +292,17 @@ ssize_t stristr(const char *haystack, const char *needle) {
   return found;
 }
 
+size_t stricount(const char *haystack, const char *needle) {
+  size_t needle_cps;
+  if (!search_applies(haystack, needle, &needle_cps)) return 0;
+  size_t matches = 0;
+  each_match(haystack, needle, needle_cps, [&](size_t) {
+    matches++;
+    return true;
+  });
+  return matches;
+}
+
 // Matches are found forwards and the last one kept: the same answer as trying each position from
 // the end backwards, without a second decoder for stepping back.
 ssize_t rstristr(const char *haystack, const char *needle) {

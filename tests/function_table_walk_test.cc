@@ -34,7 +34,8 @@ void report_hang(int) {
 }
 
 // Argument texts no function expects: numbers out of range, unbalanced quotes and brackets,
-// wildcards, invalid UTF-8, a long word.
+// wildcards, invalid UTF-8, wide characters, huge counts (that a loop must not take as its bound),
+// a long word.
 std::vector<std::string> junk_arguments() {
   return {
       "",
@@ -44,6 +45,12 @@ std::vector<std::string> junk_arguments() {
       "\"unclosed quote [ { (",
       "* ? # , . @ ! % ~ / \\\\ ^ & +",
       "\xC3\xA9 \xE8\xAA\x9E \xFF\xFE\xC3",
+      "3 l . 日本語 🙂x 日本",
+      "4611686018427387905",
+      "4611686018427387905 4611686018427387905 4611686018427387905 x",
+      "1 4611686018427387905 2147483647 ab cd",
+      "2147483647 2147483647 2147483647 ab cd",
+      "-2147483647 -2147483647 ab cd",
       "GET 0 1 2",
       std::string(5000, 'x'),
   };
