@@ -38,6 +38,11 @@ TEST_F(FitWidthTest, PadsAndCuts) {
       {"abc", -1, 0x3042, 5, 0, "abc  "},  // a wide fill pads with blanks
       {"abc", -1, 0x2022, 4, 0, "abc\xe2\x80\xa2"},
       {"\xe3\x81\x82x", -1, '.', 4, 0, "\xe3\x81\x82x."},  // the wide character counts 2
+      // a wide character at the cut goes whole and the fill makes up its column
+      {"日本語", -1, '.', 3, 1, "日."},
+      {"日本語", 1, '.', 3, 1, ".語"},
+      {"日本語", -1, '.', 5, 1, "日本."},
+      {"日本語x", 0, '.', 4, 1, "本語"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(fit(c.text, c.justify, c.fill, c.cols, c.chop), c.expected)
