@@ -14,6 +14,8 @@ TEST_F(FuncWordcompare, SharedAndUnsharedWords) {
       {"$common(a b / c d)", ""},  {"$common(a b)", ""},      {"$diff(a b / b c)", "a c"},
       {"$diff(a B / b c)", "a c"}, {"$diff(a b / a b)", ""},  {"$diff(a a / b)", "a a b"},
       {"$diff(a / b b)", "a b b"}, {"$diff(a b)", ""},        {"$diff(/ x)", "x"},
+      // a quote is a character like any other
+      {"$common(\"a\" / \"a\")", "\"a\""}, {"$diff(\"a\" / a)", "\"a\" a"},
   };
   expect_cases(cases);
 }
