@@ -61,6 +61,12 @@ TEST_F(FileFunctions, WriteReadSeekRoundTrip) {
   ASSERT_GT(std::stoi(w), 0);
   EXPECT_EQ(call("$write(# first line)", w), "11");  // the text's length and the newline
   EXPECT_EQ(call("$write(# second)", w), "7");
+  // A number past 32 bits names no handle, not the one its low bits name.
+  std::string alias = std::to_string(std::stoll(w) + (1LL << 32));
+  EXPECT_EQ(call("$write(# lost)", alias), "-1");
+  EXPECT_EQ(call("$writeb(# lost)", alias), "-1");
+  EXPECT_EQ(call("$writeb(W# lost)", alias), "-1");
+  EXPECT_EQ(call("$eof(#)", alias), "-1");
   EXPECT_EQ(call("$close(#)", w), "0");
   EXPECT_EQ(call("$close(#)", w), "-1");
   EXPECT_EQ(file_text("a.txt"), "first line\nsecond\n");

@@ -79,10 +79,12 @@ class FunctionTableWalk : public StringFunctions {
     old_umask_ = umask(022);
     umask(old_umask_);
     old_alarm_ = signal(SIGALRM, report_hang);
+    old_pipe_ = signal(SIGPIPE, SIG_IGN);  // as the client has it: a write to a gone child fails
   }
   void TearDown() override {
     alarm(0);
     signal(SIGALRM, old_alarm_);
+    signal(SIGPIPE, old_pipe_);
     umask(old_umask_);
     setenv("HOME", old_home_.c_str(), 1);
     std::filesystem::current_path(old_cwd_);
@@ -113,6 +115,7 @@ class FunctionTableWalk : public StringFunctions {
   std::string dir_, old_home_;
   mode_t old_umask_ = 022;
   void (*old_alarm_)(int) = SIG_DFL;
+  void (*old_pipe_)(int) = SIG_DFL;
 };
 
 TEST_F(FunctionTableWalk, EveryNameAnswersAsABuiltIn) {
