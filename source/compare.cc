@@ -252,31 +252,42 @@ char *lower(char *str) {
 
 namespace {
 
-// Calls visit(position, code-point index) at every character of haystack where the needle, of
-// needle_cps code points, matches; visit returns false to stop. Bytes that do not begin valid
-// UTF-8 are stepped over and not counted, so that indices are those of real characters.
+// Calls visit(code-point index) at every character of haystack where the first needle_cps
+// characters of the needle match, folded as utf8_strnicmp folds them; visit returns false to stop.
+// Bytes that do not begin valid UTF-8 are skipped on both sides and not counted, so that indices
+// are those of real characters. One pass (Knuth-Morris-Pratt): a long needle that almost matches
+// everywhere costs no more than a short one.
 void each_match(const char *haystack, const char *needle, size_t needle_cps,
                 const std::function<bool(size_t)> &visit) {
-  size_t index = 0;
-  const char *pos = haystack;
-  while (*pos) {
-    int len;
-    int32_t cp = char_at(pos, &len);
-    if (cp == -1) {
-      pos++;
-      continue;
-    }
-    if (cp == 0) break;
-    if (utf8_strnicmp(pos, needle, needle_cps) == 0 && !visit(index)) return;
-    pos += len;
-    index++;
+  std::vector<int32_t> pattern;
+  int offset = 0;
+  for (const char *p = needle; pattern.size() < needle_cps; p += offset)
+    pattern.push_back(fold(next_code_point2(p, &offset, 1)));
+  // fallback[k]: the length of the longest proper border of pattern[0..k].
+  std::vector<size_t> fallback(pattern.size(), 0);
+  for (size_t k = 1, border = 0; k < pattern.size(); k++) {
+    while (border && pattern[k] != pattern[border]) border = fallback[border - 1];
+    if (pattern[k] == pattern[border]) border++;
+    fallback[k] = border;
+  }
+  size_t index = 0, matched = 0;
+  for (const char *pos = haystack;; pos += offset, index++) {
+    int32_t cp = next_code_point2(pos, &offset, 1);
+    if (cp == 0) return;
+    int32_t folded = fold(cp);
+    while (matched && folded != pattern[matched]) matched = fallback[matched - 1];
+    if (folded == pattern[matched]) matched++;
+    if (matched < pattern.size()) continue;
+    if (!visit(index + 1 - pattern.size())) return;
+    matched = fallback[matched - 1];
   }
 }
 
 bool search_applies(const char *haystack, const char *needle, size_t *needle_cps) {
   if (!haystack || !*haystack || !needle || !*needle) return false;
   *needle_cps = valid_code_points(needle);
-  return valid_code_points(haystack) >= *needle_cps;
+  // A needle of stray bytes alone holds no character to look for.
+  return *needle_cps > 0 && valid_code_points(haystack) >= *needle_cps;
 }
 
 }  // namespace

@@ -146,6 +146,14 @@ TEST(Compare, StristrGivesCodePointIndices) {
        "b", 1, 1},  // a stray byte is not a character
       {"ab", "abc", -1, -1},
       {"abc", "", -1, -1},
+      {"abc", "\xff", -1, -1},  // stray bytes alone are no needle
+      {"a\xff"
+       "b",
+       "ab", 0, 0},  // nor inside a match
+      {"abab\xC3\xA9"
+       "abA",
+       "ABa", 0, 5},
+      {"aabaabaaa", "aabaaa", 3, 3},  // a near match that falls back
       {"", "a", -1, -1},
       {nullptr, "a", -1, -1},
   };
@@ -154,6 +162,12 @@ TEST(Compare, StristrGivesCodePointIndices) {
     EXPECT_EQ(stristr(c.haystack, c.needle), c.first);
     EXPECT_EQ(rstristr(c.haystack, c.needle), c.last);
   }
+  EXPECT_EQ(stricount("aaaa", "AA"), 3u);
+  EXPECT_EQ(stricount("abc", "d"), 0u);
+  // One pass: a long needle that almost matches at every character of a long text.
+  std::string text(200000, 'a'), needle = std::string(100000, 'a') + "b";
+  EXPECT_EQ(stristr(text.c_str(), needle.c_str()), -1);
+  EXPECT_EQ(stricount((text + "b").c_str(), needle.c_str()), 1u);
 }
 
 TEST(Compare, SubstituteString) {
