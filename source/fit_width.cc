@@ -19,18 +19,18 @@ std::string repeat(const std::string &fill, int count) {
   return out;
 }
 
-// Cuts over columns off the end of the normalised text and more when a wide character
-// straddles the cut (chop_final_columns leaves a character it would only partly remove); width is
-// the text's width on entry and comes back as the width left.
-void cut_end_columns(char *text, int over, int *width) {
-  int target = *width - over;
-  chop_final_columns(text, over);
-  *width = output_with_count(text, 0, 0);
-  while (*width > target) {
-    chop_final_columns(text, *width - target + 1);
-    int left = output_with_count(text, 0, 0);
-    if (left == *width) break;
-    *width = left;
+// Cuts the normalised text after its first keep columns, in one pass: a wide character that
+// would straddle the cut goes whole (chop_columns passes it over, so the cut is tried a column
+// earlier). The width left.
+int keep_columns(char *text, int keep) {
+  for (int target = keep;; target--) {
+    char *end = text;
+    chop_columns(&end, target);
+    char saved = *end;
+    *end = '\0';
+    int width = output_with_count(text, 0, 0);
+    if (width <= keep || target <= 0) return width;
+    *end = saved;
   }
 }
 
@@ -43,14 +43,15 @@ char *fix_string_width(const char *str, int justify, int fillchar, int numcols, 
   ucs_to_utf8(codepoint_numcolumns(fillchar) == 1 ? fillchar : ' ', fill_bytes, sizeof fill_bytes);
   std::string fill = fill_bytes;
 
-  // Cut first: a wide character at a cut goes whole, and the fill below makes up the column.
-  // chop_columns moves a pointer into the block, so the block itself is kept to be freed.
+  // Cut first: a wide character at a cut goes whole, and the fill below makes up the column. A
+  // text that fits is not touched, so that its leading attributes and trailing combining marks
+  // stay. chop_columns moves a pointer into the block, so the block itself is kept to be freed.
   char *text = normal;
-  if (chop) {
-    int over = width > numcols ? width - numcols : 0;
-    chop_columns(&text, justify == -1 ? 0 : justify == 0 ? over / 2 : over);
-    width = output_with_count(text, 0, 0);
-    cut_end_columns(text, width > numcols ? width - numcols : 0, &width);
+  if (chop && width > numcols) {
+    int over = width - numcols;
+    int front = justify == -1 ? 0 : justify == 0 ? over / 2 : over;
+    if (front) chop_columns(&text, front);
+    width = keep_columns(text, numcols);
   }
 
   int diff = numcols - width;
