@@ -26,7 +26,7 @@ int figure_out_address(const char *nuh, char **nick, char **user, char **host) {
       *user = bang + 1;
       *host = at + 1;
     } else {
-      // "nick!user" without a host: the host is the part left open.
+      // "nick!user" without a host: the host is left open.
       *user = bang + 1;
       *host = empty;
     }
