@@ -184,6 +184,18 @@ TEST(Compare, SubstituteString) {
       {"Hello hello", "hello", "x", 1, 1, "Hello x"},
       {"Hello hello", "hello", "x", 2, 0, "x hello"},  // only exactly 1 is case-sensitive
       {"abc", "abc", "", 1, 0, ""},
+      {"aaaa", "aa", "x", 1, 1, "xx"},  // a match begins after the one before
+      {"aaa", "AA", "x", 0, 1, "xa"},
+      {"aXbxb", "xB", "-", 0, 1, "a--"},
+      {"a\x80"
+       "b",
+       "ab", "X", 0, 1, "X"},  // a case-insensitive match covers the stray byte inside it
+      {"a\x80"
+       "b",
+       "ab", "X", 1, 1,
+       "a\x80"
+       "b"},
+      {"\xC3\xA9", "\xA9", "X", 1, 1, "\xC3X"},  // bytes are bytes when case counts
       // The stray byte is copied and the one 'a' replaced once, not twice.
       {"\x80"
        "a",
@@ -195,6 +207,17 @@ TEST(Compare, SubstituteString) {
     SCOPED_TRACE(std::string(c.string) + " / " + c.oldstr + " / " + c.newstr);
     char *result = substitute_string(c.string, c.oldstr, c.newstr, c.case_sensitive, c.global);
     EXPECT_STREQ(result, c.expected);
+    new_free(&result);
+  }
+}
+
+// One pass over the string, in both comparisons: an old string that almost matches at every
+// character of a long string.
+TEST(Compare, SubstituteStringOfALongNearMatch) {
+  std::string text = std::string(200000, 'a') + "b", old = std::string(100000, 'a') + "b";
+  for (int case_sensitive : {0, 1}) {
+    char *result = substitute_string(text.c_str(), old.c_str(), "X", case_sensitive, 1);
+    EXPECT_EQ(std::string(result), std::string(100000, 'a') + "X") << case_sensitive;
     new_free(&result);
   }
 }
