@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // ---- Case tables --------------------------------------------------------------------------------
 
@@ -39,6 +40,9 @@ int ascii_stricmp(const char *s1, const char *s2);
 int ascii_strnicmp(const char *s1, const char *s2, size_t n);
 // my_stricmp over whole names; the length is not used.
 int alist_stricmp(const char *s1, const char *s2, size_t ignored);
+// The code points of s as my_stricmp compares them (bytes that are not UTF-8 skipped, those below
+// 128 folded): two texts that my_stricmp finds equal have the same key, so it can index a hash.
+std::u32string stricmp_key(const char *s);
 
 // Byte by byte through stricmp_tables[table]. Requires: 0 <= table <= 2.
 int my_table_strnicmp(const char *s1, const char *s2, size_t n, int table);

@@ -164,6 +164,14 @@ int alist_stricmp(const char *s1, const char *s2, size_t /*ignored*/) {
   return my_stricmp(s1, s2);
 }
 
+std::u32string stricmp_key(const char *s) {
+  std::u32string key;
+  int offset = 0;
+  for (int32_t cp; s && (cp = next_code_point2(s, &offset, 1)); s += offset)
+    key += static_cast<char32_t>(fold(cp));
+  return key;
+}
+
 int my_table_strnicmp(const char *s1, const char *s2, size_t n, int table) {
   const unsigned char *map = stricmp_tables[table];
   const unsigned char *p1 = reinterpret_cast<const unsigned char *>(s1 ? s1 : "");

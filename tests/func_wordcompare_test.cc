@@ -20,6 +20,17 @@ TEST_F(FuncWordcompare, SharedAndUnsharedWords) {
   expect_cases(cases);
 }
 
+// Each word is looked up once, not compared with every word of the other side.
+TEST_F(FuncWordcompare, LongListsAreComparedInOnePass) {
+  std::string words;
+  for (int i = 0; i < 10000; i++) words += (i ? " w" : "w") + std::to_string(i);
+  std::string upper = words;
+  for (char &c : upper) c = c == 'w' ? 'W' : c;
+  std::string common = "$common(" + words + " / " + upper + ")";
+  EXPECT_EQ(echo("$numwords(" + common + ") $word(9999 " + common + ")"), "10000 w9999");
+  EXPECT_EQ(echo("[$diff(" + words + " x / " + upper + ")]"), "[x]");
+}
+
 TEST_F(FuncWordcompare, LengthsAndPrefixes) {
   const ScriptCase cases[] = {
       {"$maxlen(a abc ab)", "3"}, {"$maxlen(äöü ab)", "3"},  // code points
