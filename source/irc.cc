@@ -542,7 +542,8 @@ void start_screen() {
 void run_startup_statements() {
   init_termkeys();
   make_local_stack("TOP");
-  parse_statement("ENCODING SCRIPTS UTF-8", 0, nullptr);
+  // The scripts' rule keeps its CP437 default: a script file in UTF-8 is never recoded, and one
+  // that is not UTF-8 needs an encoding that gives every byte a character (UTF-8 gives none).
   parse_statement("ALIAS purge {foreach $0 ii {purge $0.$ii};^ASSIGN -ii;^ASSIGN -$0}", 0, nullptr);
   load_ircrc();
   init_input();

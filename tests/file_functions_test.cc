@@ -65,6 +65,12 @@ TEST_F(FileFunctions, WriteReadSeekRoundTrip) {
   ASSERT_GT(std::stoi(w), 0);
   EXPECT_EQ(call("$write(# first line)", w), "11");  // the text's length and the newline
   EXPECT_EQ(call("$write(# second)", w), "7");
+  // A number past 32 bits names no handle, not the one its low bits name.
+  std::string alias = std::to_string(std::stoll(w) + (1LL << 32));
+  EXPECT_EQ(call("$write(# lost)", alias), "-1");
+  EXPECT_EQ(call("$writeb(# lost)", alias), "-1");
+  EXPECT_EQ(call("$writeb(W# lost)", alias), "-1");
+  EXPECT_EQ(call("$eof(#)", alias), "-1");
   EXPECT_EQ(call("$close(#)", w), "0");
   EXPECT_EQ(call("$close(#)", w), "-1");
   EXPECT_EQ(file_text("a.txt"), "first line\nsecond\n");
@@ -90,6 +96,15 @@ TEST_F(FileFunctions, WriteReadSeekRoundTrip) {
   EXPECT_EQ(echo("$read()"), "");
 }
 
+// A line that is not UTF-8 is read as the scripts' encoding (CP437) has it.
+TEST_F(FileFunctions, LinesInTheScriptsEncoding) {
+  init_recodings();
+  write_file("cp437.txt", "\x82t\xe9 \x9b\n\xb0\xe9\n");
+  std::string r = echo("$open(cp437.txt r)");
+  EXPECT_EQ(call("$read(#)", r), "ét\xce\x98 \xc2\xa2");
+  EXPECT_EQ(call("$read(#)", r), "\xe2\x96\x91\xce\x98");
+}
+
 TEST_F(FileFunctions, LongLinesFinalLinesAndByteReads) {
   std::string long_line(10000, 'x');
   write_file("long.txt", long_line + "\nlast without newline");
@@ -97,6 +112,12 @@ TEST_F(FileFunctions, LongLinesFinalLinesAndByteReads) {
   EXPECT_EQ(call("$read(#)", r), long_line);
   EXPECT_EQ(call("$read(#)", r), "last without newline");
   EXPECT_EQ(call("$read(# -5)", r), "");  // a negative count reads nothing
+  // A huge count reads what is left: the buffer follows the file, not the count.
+  std::string big(150000, 'y');  // more than one piece
+  write_file("big.txt", big);
+  std::string b = echo("$open(big.txt r)");
+  EXPECT_EQ(call("$read(# 2147483647)", b), big);
+  EXPECT_EQ(run("ECHO [$read(" + b + " 2147483647)]"), std::vector<std::string>{"[]"});
 
   // Bytes travel CTCP-quoted: a NUL read back and written out again.
   write_file("bin", std::string("a\0b", 3));
@@ -327,6 +348,8 @@ TEST_F(FileFunctions, Globbing) {
 
   EXPECT_EQ(echo("$glob(*.txt)"), "one.txt \"with blank.txt\"");
   EXPECT_EQ(echo("$globi(*.TXT)"), "Two.TXT one.txt \"with blank.txt\"");
+  EXPECT_EQ(echo("$globi(ONE.TXT SUB/X.C)"), "one.txt sub/x.c");  // names without wildcards too
+  EXPECT_EQ(echo("$globi(" + dir_ + "/SUB/*.C)"), dir_ + "/sub/x.c");
   EXPECT_EQ(echo("$glob(s*)"), "sub/");
   EXPECT_EQ(echo("$glob(*/*.c {one,Two}.*)"), "sub/x.c one.txt Two.TXT");
   EXPECT_EQ(echo("$glob(" + dir_ + "/o*)"), dir_ + "/one.txt");
@@ -341,6 +364,8 @@ TEST_F(FileFunctions, NetworkConversions) {
       {"$iptolong(1.2.3.4)", "16909060"},
       {"$iptolong(localhost)", ""},
       {"$longtoip(16909060)", "1.2.3.4"},
+      {"$iptolong(255.255.255.255)", "4294967295"},  // the broadcast address is an address
+      {"$longtoip(4294967295)", "255.255.255.255"},
       {"$nametoip(localhost)", "127.0.0.1"},
       {"$nametoip(no-such-host.invalid)", ""},
       {"$ssl()", "1"},

@@ -34,6 +34,11 @@ status=$?
 [ "$status" -eq 0 ] || fail "end of input: status $status"
 grep -q 'EOF from stdin' out.txt || fail "no word of the end of input: $(cat out.txt)"
 
+# A script file that is not UTF-8 is read in the scripts' encoding, CP437: the byte 0x82 is é.
+printf 'echo cp437:\202t\n' >cp437.irc
+printf '/quit\n' | timeout 20 "$zelk" -l "$dir/cp437.irc" -s tester >out.txt 2>err.txt
+grep -qx 'cp437:ét' out.txt || fail "the CP437 byte was not read as é: $(cat out.txt)"
+
 # A session: typed lines come from a fifo that this script writes as the user types.
 start_ngircd
 friend_connect
@@ -57,4 +62,4 @@ case $maps in *libssl.so*) fail "a cipher loaded libssl" ;; esac
 printf '/quit see you\n' >&4
 friend_waits_for ':tester!.* QUIT :.*see you' || fail "the second client did not see the quit"
 plain_client_ends
-echo "plain_mode: 5 passed, 0 failed"
+echo "plain_mode: 6 passed, 0 failed"
