@@ -55,14 +55,16 @@ bool log_holds(const std::string &path, const std::string &text) {
 
 TEST(FloodSession, EveryLineIsLoggedAndTheLastOneIsPainted) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  FakeServer server;
-  ASSERT_TRUE(server.start(flood_script(), 30));
   std::string log_path =
       (std::filesystem::temp_directory_path() / ("zelk_flood_" + std::to_string(getpid())))
           .string();
   std::filesystem::remove(log_path);
   EXPECT_EXIT(
       {
+        // The fake server's thread starts in the child: a thread running in the parent when the
+        // death test forks may hold the allocator's lock, and the child would wait on it for ever.
+        FakeServer server;
+        if (!server.start(flood_script(), 30)) fail(5, "no fake server");
         std::thread front_end =
             start_client({"zelk", "-q", "tester", "127.0.0.1:" + std::to_string(server.port())});
         type("/set logfile " + log_path);
