@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "irc.h"
 #include "newio.h"
 #include "pm_test_window.h"
 #include "pmglue.h"
@@ -40,6 +41,29 @@ TEST(PmGlue, WakeDrain) {
   // A fresh process: the descriptor layer may be set up only once, and other tests may have.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(drain_then_quit(), ::testing::ExitedWithCode(0), "resizes drained");
+}
+
+// A close request that arrives while the exit routine runs (its scripts may wait in the main
+// loop) does not start a second exit routine, which would end the client with status 1.
+void quit_while_exiting() {
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+  if (!newio_initialized()) init_newio();
+  new_open(fds[0], pm_wake_drain, kIoRead, 1, -1);
+  pm_wake_wr = fds[1];
+  pm_engine_running = 1;
+  dead = 1;  // as irc_exit sets it
+  pm_quit();
+  struct timeval wait = {1, 0};
+  if (do_wait(&wait) != 1) _exit(3);
+  do_filedesc();
+  fputs("the exit routine goes on\n", stderr);
+  _exit(0);
+}
+
+TEST(PmGlue, ACloseWhileExitingIsNotASecondExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(quit_while_exiting(), ::testing::ExitedWithCode(0), "the exit routine goes on");
 }
 
 TEST(PmGlue, RequestResizeAndClick) {
