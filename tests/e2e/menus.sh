@@ -86,11 +86,18 @@ for text in 'checked item' 'toggled to'; do
 done
 
 # Typed text: the input line holds it as typed (^X echoes it), and the channel gets it.
+# xdotool types a character beyond the keymap by lending it a keycode for a moment; on a loaded
+# machine the window can read the key after the loan is over, and the character is lost: the line
+# is then erased (^U) and typed again.
 text='héllo → 世界'
-xdotool type --window "$window" --delay 30 "$text"
-sleep 0.3
-import -window root "$artefacts/typed.png"
-xdotool key --window "$window" ctrl+x
+for _ in 1 2 3; do
+  xdotool type --window "$window" --delay 30 "$text"
+  sleep 0.3
+  import -window root "$artefacts/typed.png"
+  xdotool key --window "$window" ctrl+x
+  log_waits_for "[$text]" && break
+  xdotool key --window "$window" ctrl+u
+done
 log_waits_for "[$text]" || fail "the input line does not hold '$text'"
 xdotool key --window "$window" Return
 friend_waits_for "PRIVMSG #test :$text\$" || fail "the channel did not get '$text'"
