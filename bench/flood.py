@@ -2,20 +2,26 @@
 """Whole-program benchmark: a fake IRC server floods real clients and times their answers.
 
 For each client it measures, on one machine in one run:
-  flood   a channel of NICKS nicks receives LINES PRIVMSG lines, then a PING; time to the PONG;
-  names   a NAMES burst of NAMES_NICKS nicks for a new channel once the client is quiet again,
-          then a PING; time to the PONG;
-  loops   typed script loops (WHILE and FOR) of LOOP iterations, each typed as one line that
-          sends a marker line before and after the loop; the same line with no iterations is
-          timed too and its time taken off, so what remains is the loop's own cost;
-and the client's peak resident size (VmHWM) after the flood.
+  flood     a channel of NICKS nicks receives LINES PRIVMSG lines, then a PING; time to the PONG,
+            the client's CPU seconds (from /proc, all its threads) until it is quiet again, and
+            apart from them those of its terminal (the tmux server) or its display (Xvfb);
+  names     a NAMES burst of NAMES nicks for a new channel, then a PING; time to the PONG;
+  channels  CHANNELS channels joined in one burst (a JOIN and a short NAMES each), then a PING;
+  loops     typed script loops (WHILE and FOR) of LOOP iterations, each typed as one line that
+            sends a marker line before and after the loop; the same line with no iterations is
+            timed too and its time taken off, so what remains is the loop's own cost;
+and the client's peak resident size (VmHWM) after the flood, after the bursts and after the loops.
 
 Clients: zelk without a display (in tmux, standard-output mode), zelk in its window under Xvfb,
-and, when installed, irssi in tmux and HexChat under Xvfb, all keeping 256 lines of scrollback.
-Usage: bench/flood.py [--zelk PATH] [--lines N] [--smoke] [--only NAME,...]
+and, when installed, irssi in tmux and HexChat under Xvfb, all keeping 256 lines of scrollback,
+each peer at its fastest settings that do the same work (said in the output); and the floor, a
+C reader (bench/floor_reader.c) that only splits lines, answers PING and writes each line to a
+tmux pane: what the terminal takes. ROUNDS rounds run the clients in turn; the median is shown.
+Usage: bench/flood.py [--zelk PATH] [--lines N] [--rounds N] [--smoke] [--only NAME,...]
 """
 import argparse
 import os
+import statistics
 import queue
 import shutil
 import socket
@@ -142,6 +148,17 @@ def flood_bytes(lines, nicks):
     return "".join(out).encode()
 
 
+def channels_bytes(nick, count):
+    out = []
+    for i in range(count):
+        channel = "#chan%04d" % i
+        out.append(":%s!u@bench.host JOIN :%s\r\n"
+                   ":bench.server 353 %s = %s :%s user%03d @op%03d\r\n"
+                   ":bench.server 366 %s %s :End of /NAMES list.\r\n"
+                   % (nick, channel, nick, channel, nick, i % 100, i % 100, nick, channel))
+    return "".join(out).encode()
+
+
 def peak_rss_kb(pid):
     try:
         with open("/proc/%d/status" % pid) as f:
@@ -151,6 +168,34 @@ def peak_rss_kb(pid):
     except OSError:
         pass
     return 0
+
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """User and system time of the process, all its threads, in seconds (0 when it is gone)."""
+    if not pid:
+        return 0.0
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def cpu_until_quiet(pids, limit=10.0):
+    """Waits until none of the processes used CPU for a quarter of a second (at most limit s)."""
+    deadline = time.monotonic() + limit
+    last = [cpu_seconds(p) for p in pids]
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = [cpu_seconds(p) for p in pids]
+        if now == last:
+            break
+        last = now
+    return last
 
 
 def find_pid(name, session, timeout=20):
@@ -166,14 +211,25 @@ def find_pid(name, session, timeout=20):
 
 
 class Client:
-    """How to start, type into and stop one client."""
+    """How to start, type into and stop one client. A client in tmux runs on a tmux server of
+    its own (its CPU is the terminal's); one under Xvfb has the display's CPU apart."""
 
-    def __init__(self, name, argv, env=None, tmux=False, process_name=None, user=None):
+    started = 0
+
+    def __init__(self, name, argv, env=None, tmux=False, process_name=None, show=None):
         self.name, self.argv, self.env, self.tmux = name, argv, env or {}, tmux
-        self.process_name, self.user = process_name, user
+        self.process_name = process_name
+        self.show = show  # typed once the channel is joined, to have it shown
         self.proc = None
-        self.session = "zelkbench%d" % os.getpid()
+        # A tmux server of its own for each start: a server just told to stop may still hold
+        # the last one's socket.
+        Client.started += 1
+        self.socket = "zelkbench%d-%d" % (os.getpid(), Client.started)
         self.pid = 0
+        self.helper_pid = 0  # the tmux server or Xvfb
+
+    def tmux_command(self, *words):
+        return ["tmux", "-L", self.socket] + list(words)
 
     def start(self):
         env = dict(os.environ)
@@ -182,34 +238,41 @@ class Client:
             cmd = " ".join("'%s'" % a for a in self.argv)
             envs = " ".join("%s='%s'" % kv for kv in self.env.items())
             unset = "-u DISPLAY " if "DISPLAY" not in self.env else ""
-            subprocess.run(["tmux", "new-session", "-d", "-s", self.session, "-x", "120", "-y",
-                            "40", "exec env %s%s %s" % (unset, envs, cmd)], check=True)
-            out = subprocess.run(["tmux", "list-panes", "-t", self.session, "-F",
-                                  "#{pane_pid}"], capture_output=True, text=True).stdout
-            self.pid = int(out.split()[0])
+            subprocess.run(self.tmux_command("-f", "/dev/null", "new-session", "-d", "-s",
+                                             "bench", "-x", "120", "-y", "40",
+                                             "exec env %s%s %s" % (unset, envs, cmd)),
+                           check=True)
+            out = subprocess.run(self.tmux_command("list-panes", "-t", "bench", "-F",
+                                                   "#{pane_pid} #{pid}"),
+                                 capture_output=True, text=True).stdout.split()
+            self.pid, self.helper_pid = int(out[0]), int(out[1])
         else:
             self.proc = subprocess.Popen(self.argv, env=env, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                          start_new_session=True)
             self.pid = find_pid(self.process_name, self.proc.pid) or self.proc.pid
+            self.helper_pid = find_pid("Xvfb", self.proc.pid, 5)
+
+    def cpu(self):
+        """The client's and its terminal's or display's CPU seconds, once both are quiet."""
+        return cpu_until_quiet([self.pid, self.helper_pid])
 
     def type(self, text):
         if self.tmux:
-            subprocess.run(["tmux", "send-keys", "-t", self.session, "-l", text], check=True)
-            subprocess.run(["tmux", "send-keys", "-t", self.session, "Enter"], check=True)
+            subprocess.run(self.tmux_command("send-keys", "-t", "bench", "-l", text), check=True)
+            subprocess.run(self.tmux_command("send-keys", "-t", "bench", "Enter"), check=True)
 
     def show_screen(self):
         """The terminal's last lines, on standard error (what a client said when it failed)."""
         if self.tmux:
-            out = subprocess.run(["tmux", "capture-pane", "-p", "-t", self.session],
+            out = subprocess.run(self.tmux_command("capture-pane", "-p", "-t", "bench"),
                                  capture_output=True, text=True).stdout
             lines = [l for l in out.splitlines() if l.strip()]
             sys.stderr.write("%s's screen:\n%s\n" % (self.name, "\n".join(lines[-10:])))
 
     def stop(self):
         if self.tmux:
-            subprocess.run(["tmux", "kill-session", "-t", self.session],
-                           stderr=subprocess.DEVNULL)
+            subprocess.run(self.tmux_command("kill-server"), stderr=subprocess.DEVNULL)
         if self.proc:
             try:
                 os.killpg(self.proc.pid, 15)
@@ -230,32 +293,47 @@ def run_one(server, client, args, loop_text):
         nicks = ["user%03d" % i for i in range(args.nicks)]
         server.join(CHANNEL, nicks)
         server.sync("settled", 60)
+        if client.show:
+            client.type(client.show)
         time.sleep(0.5)
         server.sync("settled2", 60)
-
-        # The loops come first: a client busy with what the flood left behind (irssi is) may let
-        # typed keys wait.
-        if loop_text and client.tmux:
-            for name, template in loop_text:
-                result[name + "_us"] = time_loop(server, client, template, args.loop)
+        client.cpu()
 
         data = flood_bytes(args.lines, nicks)
+        cpu_before = client.cpu()
         start = time.monotonic()
         server.send(data)
         server.sync("flood-end")
         elapsed = time.monotonic() - start
+        cpu_after = client.cpu()
+        per_100k = 100000.0 / args.lines
         result["flood_lps"] = args.lines / elapsed
-        result["rss_mb"] = peak_rss_kb(client.pid) / 1024.0
+        result["cpu"] = (cpu_after[0] - cpu_before[0]) * per_100k
+        result["helper_cpu"] = (cpu_after[1] - cpu_before[1]) * per_100k
+        result["rss_flood"] = peak_rss_kb(client.pid) / 1024.0
 
-        # The burst starts from a quiet client, as the loops do: what the flood left for the
-        # terminal to draw is not the burst's time.
-        time.sleep(1.0)
+        # Each burst starts from a quiet client: what the flood left for the terminal to draw is
+        # not the burst's time.
         server.sync("settled3", 60)
         burst = ["n%05d" % i for i in range(args.names)]
         start = time.monotonic()
         server.join("#names", burst)
         server.sync("names-end")
         result["names_s"] = time.monotonic() - start
+        client.cpu()
+
+        data = channels_bytes(server.nick, args.channels)
+        start = time.monotonic()
+        server.send(data)
+        server.sync("channels-end")
+        result["channels_s"] = time.monotonic() - start
+        client.cpu()
+        result["rss_bursts"] = peak_rss_kb(client.pid) / 1024.0
+
+        if loop_text and client.tmux:
+            for name, template in loop_text:
+                result[name + "_us"] = time_loop(server, client, template, args.loop)
+            result["rss_loops"] = peak_rss_kb(client.pid) / 1024.0
 
     except (TimeoutError, ConnectionError, OSError) as error:
         result["error"] = str(error)
@@ -287,8 +365,21 @@ def time_loop(server, client, template, count):
     return max(full - empty, 0.0) / count * 1e6
 
 
-def make_clients(args, port_holder, home):
-    """Builds the client list; the port is filled in per run through port_holder."""
+def build_floor(directory):
+    """Compiles the floor reader with the system's C compiler; None when there is none."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if not compiler:
+        return None
+    out = os.path.join(directory, "floor_reader")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor_reader.c")
+    subprocess.run([compiler, "-O2", "-o", out, source], check=True)
+    return out
+
+
+def make_clients(args, port_holder, home, bin_dir):
+    """Builds the client list: (label, settings said in the output, factory, loops). The port is
+    filled in per run through port_holder; the floor reader is built in bin_dir (HexChat's run
+    makes everything in home its user's, executable or not)."""
     clients = []
     zelk = os.path.abspath(args.zelk)
     rc = os.path.join(home, "zelkrc")
@@ -300,17 +391,17 @@ def make_clients(args, port_holder, home):
                       "quote BENCHEND {tag}"),
             ("for", "/eval quote BENCHSTART {tag}; for i from 1 to {n} {{}}; "
                     "quote BENCHEND {tag}")]
-    clients.append(("zelk (no display, tmux)", lambda: Client("zelk-tmux", zargs(), zenv, True),
-                    loop))
+    xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"]
+    clients.append(("zelk (no display, tmux)", "plain mode, scrollback 256",
+                    lambda: Client("zelk-tmux", zargs(), zenv, True), loop))
     if shutil.which("xvfb-run"):
-        clients.append(("zelk (window, Xvfb)", lambda: Client(
-            "zelk-window", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + zargs(), zenv,
-            process_name="zelk"), None))
+        clients.append(("zelk (window, Xvfb)", "scrollback 256", lambda: Client(
+            "zelk-window", xvfb + zargs(), zenv, process_name="zelk"), None))
     if shutil.which("irssi"):
         ihome = os.path.join(home, "irssi")
         os.makedirs(ihome, exist_ok=True)
         with open(os.path.join(ihome, "config"), "w") as f:
-            f.write('settings = { "fe-common/core" = { scrollback_lines = "256"; '
+            f.write('settings = { "fe-text" = { scrollback_lines = "256"; '
                     'scrollback_time = "0"; }; '
                     'core = { real_name = "bench"; user_name = "bench"; nick = "bench"; }; };\n')
         # The markers go out at once (send_raw_now), past irssi's queue of outgoing commands.
@@ -319,24 +410,34 @@ def make_clients(args, port_holder, home):
                            "while ($j++ < {n}) {{}} %s('BENCHEND {tag}');" % (send, send)),
                  ("for", "/script exec %s('BENCHSTART {tag}'); for my $i (1..{n}) {{}} "
                          "%s('BENCHEND {tag}');" % (send, send))]
-        clients.append(("irssi (tmux)", lambda: Client(
-            "irssi", ["irssi", "--home=" + ihome, "-c", "127.0.0.1", "-p",
-                      str(port_holder[0]), "-n", NICK], {"HOME": home, "TERM": "screen"},
-            True), iloop))
+        clients.append(("irssi (tmux)", "fe-text scrollback_lines 256, scrollback_time 0",
+                        lambda: Client("irssi", ["irssi", "--home=" + ihome, "-c", "127.0.0.1",
+                                                 "-p", str(port_holder[0]), "-n", NICK],
+                                       {"HOME": home, "TERM": "screen"}, True,
+                                       show="/window goto " + CHANNEL), iloop))
     if shutil.which("hexchat") and shutil.which("xvfb-run"):
-        clients.append(("HexChat (Xvfb)", lambda: hexchat_client(home, port_holder[0]), None))
+        clients.append(("HexChat (Xvfb)", "-n (no plugins), no D-Bus session, text_max_lines 256,"
+                        " irc_logging 0, text_replay 0, net_throttle 0",
+                        lambda: hexchat_client(home, port_holder[0], xvfb), None))
+    floor = build_floor(bin_dir)
+    if floor:
+        clients.append(("floor (C reader, tmux)", "bench/floor_reader.c",
+                        lambda: Client("floor", [floor, "127.0.0.1", str(port_holder[0]), NICK],
+                                       {}, True), None))
     return clients
 
 
-def hexchat_client(home, port):
+def hexchat_client(home, port, xvfb):
     cfg = os.path.join(home, "hexchat")
     os.makedirs(cfg, exist_ok=True)
     with open(os.path.join(cfg, "hexchat.conf"), "w") as f:
         f.write("irc_nick1 = bench\nirc_nick2 = bench2\nirc_user_name = bench\n"
                 "text_max_lines = 256\ngui_slist_skip = 1\ngui_join_dialog = 0\n"
-                "irc_who_join = 0\nirc_conf_mode = 1\n")
-    argv = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "hexchat", "--cfgdir=" + cfg,
-            "--url=irc://127.0.0.1:%d/" % port]
+                "irc_who_join = 0\nirc_conf_mode = 1\n"
+                "irc_logging = 0\ntext_replay = 0\nnet_throttle = 0\n")
+    argv = xvfb + ["hexchat", "-n", "--cfgdir=" + cfg, "--url=irc://127.0.0.1:%d/" % port]
+    # No session bus: nothing to find, so HexChat neither starts one nor talks to one.
+    env = ["HOME=" + home, "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"]
     if os.geteuid() == 0:
         # HexChat is a desktop program: it runs as an ordinary user, never as root.
         os.chmod(home, 0o777)
@@ -345,9 +446,22 @@ def hexchat_client(home, port):
                 os.chmod(os.path.join(root, d), 0o777)
             for fn in files:
                 os.chmod(os.path.join(root, fn), 0o666)
-        argv = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                "env", "HOME=" + home] + argv
-    return Client("hexchat", argv, {"HOME": home}, process_name="hexchat")
+        argv = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + argv
+    return Client("hexchat", ["env", "-u", "DBUS_SESSION_BUS_ADDRESS"] + env + argv,
+                  process_name="hexchat")
+
+
+def median_result(rounds):
+    """The median of each figure over the rounds that gave it; the first error, if any."""
+    merged = dict(rounds[0])
+    keys = {k for r in rounds for k, v in r.items() if isinstance(v, float)}
+    for key in keys:
+        values = [r[key] for r in rounds if key in r]
+        merged[key] = statistics.median(values)
+    errors = [r["error"] for r in rounds if "error" in r]
+    if errors:
+        merged["error"] = errors[0]
+    return merged
 
 
 def main():
@@ -356,45 +470,66 @@ def main():
                                                        "release", "zelk"))
     parser.add_argument("--lines", type=int, default=100000)
     parser.add_argument("--nicks", type=int, default=100)
-    parser.add_argument("--names", type=int, default=10000)
+    parser.add_argument("--names", type=int, default=50000)
+    parser.add_argument("--channels", type=int, default=1000)
     parser.add_argument("--loop", type=int, default=1000000)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", default="")
     parser.add_argument("--smoke", action="store_true", help="a few thousand lines, zelk only")
     args = parser.parse_args()
     if args.smoke:
-        args.lines, args.names, args.loop, args.only = 3000, 1000, 1000, "zelk"
+        args.lines, args.names, args.channels, args.loop = 3000, 1000, 50, 1000
+        args.rounds, args.only = 1, "zelk"
     if not shutil.which("tmux"):
         sys.exit("flood.py: tmux is needed")
 
     home = tempfile.mkdtemp(prefix="zelkbench.")
+    bin_dir = tempfile.mkdtemp(prefix="zelkbench-bin.")
     port_holder = [0]
-    results = []
-    for label, factory, loop in make_clients(args, port_holder, home):
-        if args.only and not any(w in label for w in args.only.split(",")):
-            continue
-        server = FakeServer()
-        port_holder[0] = server.port
-        result = run_one(server, factory(), args, loop)
-        result["label"] = label
-        results.append(result)
-        print_result(result)
+    clients = [c for c in make_clients(args, port_holder, home, bin_dir)
+               if not args.only or any(w in c[0] for w in args.only.split(","))]
+    for label, settings, _, _ in clients:
+        print("%-24s %s" % (label, settings))
+    rounds = {label: [] for label, _, _, _ in clients}
+    for number in range(args.rounds):
+        for label, _, factory, loop in clients:
+            server = FakeServer()
+            port_holder[0] = server.port
+            result = run_one(server, factory(), args, loop)
+            result["label"] = label
+            rounds[label].append(result)
+            if args.rounds > 1:
+                print("round %d: " % (number + 1), end="")
+            print_result(result)
     shutil.rmtree(home, ignore_errors=True)
+    shutil.rmtree(bin_dir, ignore_errors=True)
+    results = [median_result(rounds[label]) for label, _, _, _ in clients]
+    if args.rounds > 1:
+        print("median of %d rounds:" % args.rounds)
+        for result in results:
+            print_result(result)
     print_ratios(results)
     if any("error" in r for r in results if r["label"].startswith("zelk")):
         sys.exit(1)
 
 
 def print_result(r):
-    parts = ["%-26s" % r["label"]]
+    parts = ["%-24s" % r["label"]]
     if "flood_lps" in r:
-        parts.append("flood %9.0f lines/s" % r["flood_lps"])
-    if "rss_mb" in r:
-        parts.append("peak RSS %6.1f MB" % r["rss_mb"])
+        parts.append("flood %7.0f lines/s" % r["flood_lps"])
+        parts.append("CPU %5.2f s/100k (+%s %5.2f)" % (
+            r["cpu"], "Xvfb" if "Xvfb" in r["label"] else "tmux", r["helper_cpu"]))
+    for key, what in (("rss_flood", "RSS flood"), ("rss_bursts", "bursts"),
+                      ("rss_loops", "loops")):
+        if key in r:
+            parts.append("%s %5.1f MB" % (what, r[key]))
     if "names_s" in r:
-        parts.append("NAMES %7.3f s" % r["names_s"])
+        parts.append("NAMES %6.3f s" % r["names_s"])
+    if "channels_s" in r:
+        parts.append("channels %6.3f s" % r["channels_s"])
     for name in ("while", "for"):
         if name + "_us" in r:
-            parts.append("%s %7.3f us/iter" % (name.upper(), r[name + "_us"]))
+            parts.append("%s %6.3f us/iter" % (name.upper(), r[name + "_us"]))
     if "error" in r:
         parts.append("ERROR: " + r["error"])
     print("  ".join(parts), flush=True)
@@ -402,21 +537,19 @@ def print_result(r):
 
 def print_ratios(results):
     by = {r["label"]: r for r in results}
-    pairs = [("zelk (no display, tmux)", "irssi (tmux)"), ("zelk (window, Xvfb)", "HexChat (Xvfb)")]
+    pairs = [("zelk (no display, tmux)", "irssi (tmux)"), ("zelk (window, Xvfb)", "HexChat (Xvfb)"),
+             ("zelk (no display, tmux)", "floor (C reader, tmux)")]
+    figures = [("flood_lps", "flood lines/s"), ("cpu", "CPU per line"),
+               ("names_s", "NAMES time"), ("channels_s", "channels time"),
+               ("while_us", "WHILE time"), ("for_us", "FOR time"),
+               ("rss_flood", "RSS after flood"), ("rss_bursts", "RSS after bursts")]
     for mine, theirs in pairs:
         a, b = by.get(mine), by.get(theirs)
         if not a or not b or "flood_lps" not in a or "flood_lps" not in b:
             continue
-        line = "%s / %s: flood x%.2f" % (mine, theirs, a["flood_lps"] / b["flood_lps"])
-        if "names_s" in a and "names_s" in b:
-            line += ", NAMES time x%.2f" % (a["names_s"] / b["names_s"])
-        for name in ("while", "for"):
-            key = name + "_us"
-            if a.get(key) and b.get(key):
-                line += ", %s time x%.2f" % (name.upper(), a[key] / b[key])
-        if a.get("rss_mb") and b.get("rss_mb"):
-            line += ", peak RSS x%.2f" % (a["rss_mb"] / b["rss_mb"])
-        print(line)
+        shown = ["%s x%.2f" % (what, a[key] / b[key]) for key, what in figures
+                 if a.get(key) and b.get(key)]
+        print("%s / %s: %s" % (mine, theirs, ", ".join(shown)))
 
 
 if __name__ == "__main__":

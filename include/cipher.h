@@ -38,8 +38,9 @@ struct CryptStru {
 char *cipher_message(const char *message, size_t len, list_stru *cryptl, size_t *retlen);
 
 // The inverse: a new block holding the message and a NUL (not counted in *retlen); null after a
-// yell when the length is wrong for the cipher, deciphering fails or the padding is bad. An
-// unknown sed_type panics. Requires: cryptl->d a CryptStru.
+// yell when the length is wrong for the cipher; null with "bummer" in the debug log (a message
+// under another key) when deciphering fails or the padding is bad. An unknown sed_type panics.
+// Requires: cryptl->d a CryptStru.
 char *decipher_message(const char *message, size_t len, list_stru *cryptl, size_t *retlen);
 
 // Enciphers len bytes with cipher (padding on) under keylen bytes of key, behind ivsize fresh

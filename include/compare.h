@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // ---- Case tables --------------------------------------------------------------------------------
 
@@ -39,6 +40,9 @@ int ascii_stricmp(const char *s1, const char *s2);
 int ascii_strnicmp(const char *s1, const char *s2, size_t n);
 // my_stricmp over whole names; the length is not used.
 int alist_stricmp(const char *s1, const char *s2, size_t ignored);
+// The code points of s as my_stricmp compares them (bytes that are not UTF-8 skipped, those below
+// 128 folded): two texts that my_stricmp finds equal have the same key, so it can index a hash.
+std::u32string stricmp_key(const char *s);
 
 // Byte by byte through stricmp_tables[table]. Requires: 0 <= table <= 2.
 int my_table_strnicmp(const char *s1, const char *s2, size_t n, int table);
@@ -68,6 +72,9 @@ char *lower(char *str);
 // needle in haystack; -1 when there is none, or when either is null or "".
 ssize_t stristr(const char *haystack, const char *needle);
 ssize_t rstristr(const char *haystack, const char *needle);
+// The number of characters of haystack where a case-insensitive needle begins, overlapping
+// occurrences included, found in one pass; 0 when either is null or "".
+size_t stricount(const char *haystack, const char *needle);
 
 // A new string (the caller frees it with new_free) holding string with its first occurrence of
 // oldstr, or every one when global is set, replaced by newstr. case_sensitive of exactly 1 compares

@@ -30,9 +30,11 @@ int get_child_exit(int wanted);
 // all, two seconds for them to go, then SIGKILL to the rest.
 void clean_up_processes();
 
-// Writes text and a newline to the standard input of the process named by target (%N or %name);
-// with show, raises SEND_EXEC and echoes the text. Returns 0; -1 after saying why when there is no
-// such process, it is not launched, its input is closed or the write fails.
+// Writes text and a newline to the standard input of the process named by target (%N or %name),
+// through the descriptor layer's queue: what the child has not read yet waits there, and the loop
+// never waits for it. With show, raises SEND_EXEC and echoes the text. Returns 0; -1 after saying
+// why when there is no such process, it is not launched, its input is closed, the queue is full
+// or the write fails.
 int text_to_process(const char *target, const char *text, int show);
 
 // Queues cmd to run (as "WAITPROC", with the exit text as $*) when the process named by target

@@ -29,6 +29,8 @@ struct Process {
   int p_stdin = -1;   // our write end of its standard input; -1 when closed
   int p_stdout = -1;  // our read ends of its standard output and error; -1 when closed
   int p_stderr = -1;
+  std::string stdout_rest;  // the start of an over-long output line not shown yet
+  std::string stderr_rest;
   int exited = 0;
   int termsig = 0;       // the signal that ended it; 0 if none
   int retcode = 0;       // its exit status

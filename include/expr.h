@@ -33,7 +33,8 @@ bool expression_holds(const char *expr, const char *args);
 
 // Shortens the "%f" text of a number in place and returns input: with SET FLOATING_POINT_MATH on
 // the trailing zeros of the fraction go, and then a point left at the end; with it off the text is
-// cut at its first point. An empty text is left alone. Requires: input writable, not null.
+// cut at its first point. What is left as "-0" becomes "0". An empty text is left alone.
+// Requires: input writable, not null.
 char *canon_number(char *input);
 
 #endif

@@ -37,6 +37,10 @@ int normalize_filename(const char *str, char *result);
 // The same for a file that may not exist yet: then its directory must normalise, and the result is
 // that directory's path with the file's name. 0, or -1.
 int normalize_new_filename(const char *str, char *result);
+// The name of the directory entry itself, for calls that act on a link and not on its target:
+// expand_twiddle, then only the directory part made canonical, the last element kept as given
+// (trailing slashes dropped). 0, or -1 when the directory does not normalise or it does not fit.
+int normalize_entry_filename(const char *str, char *result);
 
 // A name holding "/" that exists is copied unchanged; otherwise each element of the colon-separated
 // path is tried as element "/" name, expanded and made absolute, and the first that exists is
@@ -71,9 +75,12 @@ zelk_loadfile *open_compression(const char *executable, const char *filename);
 // ---- Running programs ---------------------------------------------------------------------------
 
 // In a child between fork and exec (both only make system calls): child_dup puts fd on the
-// standard descriptor target, kept open across exec; child_drop_privileges sets the group and
-// user ids to the real ones, and ends the child with status 127 when it cannot.
+// standard descriptor target, kept open across exec; child_close_descriptors has every descriptor
+// from 3 up closed at exec, so that no socket, file or pipe of the client reaches the program;
+// child_drop_privileges sets the group and user ids to the real ones, and ends the child with
+// status 127 when it cannot.
 void child_dup(int fd, int target);
+void child_close_descriptors();
 void child_drop_privileges();
 
 // Runs executable (a path, or a name searched along PATH) with args (argv, null-terminated; args[0]
@@ -85,7 +92,8 @@ char *exec_pipe(const char *executable, const char *input, size_t *len, char *co
 
 // Starts executable (searched along PATH) with args (argv, null-terminated) on three pipes.
 // Returns a static array (overwritten by the next call) of the child's standard input, open for
-// writing, and its standard output and error, open for reading; the caller closes them. Null after
+// writing without waiting (what the pipe cannot take now fails), and its standard output and
+// error, open for reading; the caller closes them. Null after
 // saying why. The child is not recorded anywhere.
 FILE **open_exec(const char *executable, char *const *args);
 

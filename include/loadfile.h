@@ -21,9 +21,10 @@ struct zelk_loadfile {
 
 // ---- The handle ---------------------------------------------------------------------------------
 
-// A new handle (client allocator; free it with new_free after zelk_fclose) with filename opened by
-// fopen in mode. Null when the file cannot be opened: with do_error, "Cannot open file %s: %s" is
-// yelled first.
+// A new handle (client allocator; free it with new_free after zelk_fclose) with filename opened in
+// the fopen mode, non-blocking and close-on-exec: a FIFO or device that has nothing now gives a
+// failed read or write, never a wait. Null when the file cannot be opened: with do_error, "Cannot
+// open file %s: %s" is yelled first.
 zelk_loadfile *zelk_fopen(const char *filename, const char *mode, int do_error);
 
 // The next byte of the stream; -1 at its end or when the handle has no stream.

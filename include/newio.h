@@ -71,8 +71,32 @@ int new_close_with_option(int vfd, int is_virtual);
 // bytes (0 and nothing consumed while fewer are buffered). Line modes copy at most `buflen` bytes
 // (a longer line is cut, ending in a newline, its rest dropped), add a NUL, and return the count
 // when it ends in a newline, else 0; `buf` must hold buflen + 1 bytes. Returns -1 when the
-// descriptor failed or reached end of file (the owner then closes it). Panics when not registered.
+// descriptor failed or reached end of file (the owner then closes it); at the end of the input the
+// line modes first hand over what is left, a last line without a newline given one. Panics when
+// not registered.
 ssize_t dgets(int vfd, char *buf, size_t buflen, int buffer);
+
+// The most bytes a descriptor's queue of unsent bytes holds: a peer that has not taken that much
+// is not reading, and what comes after is refused rather than kept.
+inline constexpr size_t kUnsentBound = 4 << 20;
+
+// Writes bytes to the descriptor without ever waiting: what the system does not take now is
+// queued and written, in order, whenever the wait finds the descriptor writable (the descriptor
+// is made non-blocking; a TLS session writes through ssl.h). Returns 0 when
+// every byte was written or queued; -1 and nothing written or queued when the queue would hold
+// more than `bound` bytes, and from then on until it has emptied (errno ENOBUFS), or once a write
+// has failed (errno tells; the queue was dropped then, said unless quiet). A descriptor the layer
+// does not know gets one plain write.
+int new_write(int vfd, const void *data, size_t len, size_t bound);
+// Bytes queued and not yet written; 0 for an unregistered descriptor.
+size_t get_unsent_bytes(int vfd);
+// Once per stall of the queue: 2 after a write was refused for want of room, 1 when bytes have
+// waited `seconds` without the system taking any; 0 otherwise. A stall ends when the queue is
+// empty.
+int new_write_stalled(int vfd, double seconds);
+// Closes the descriptor as new_close_with_option(vfd, 0) does, but when bytes are still queued
+// only once they are written (or their write fails); it is not read meanwhile. Returns -1.
+int new_close_when_sent(int vfd);
 
 // Appends bytes to the descriptor's buffer (used by I/O callbacks, also those of ssl.cc).
 // Returns 0, or -1 when a peer has sent more than 16 reads' worth without a newline being taken
@@ -92,6 +116,10 @@ void do_filedesc();
 // Suspends and resumes waiting for input on a registered descriptor; others are ignored.
 void new_hold_fd(int vfd);
 void new_unhold_fd(int vfd);
+
+// Silences this layer's messages for a registered descriptor from now on (as `quiet` of
+// new_open); others are ignored.
+void new_quiet_fd(int vfd);
 
 // Bytes buffered and not yet taken; 0 for an unregistered descriptor.
 int get_pending_bytes(int vfd);

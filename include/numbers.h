@@ -14,7 +14,7 @@ const char *intmaxtoa(intmax_t n);
 
 // The text of x in a static 2049-byte buffer that the next call overwrites: with SET
 // FLOATING_POINT_MATH on, "%.*g" with FLOATING_POINT_PRECISION digits; with it off, x cut toward
-// zero and written with "%.0f".
+// zero and written with "%.0f". A negative zero is written as zero ("0").
 const char *ftoa(double x);
 
 // Reads a base-10 number at *str (strtol: leading blanks and a sign allowed) and advances *str past

@@ -6,7 +6,8 @@
 // requests sent and waiting for their reply (`ison_in_flight`, `userhost_in_flight`); at most
 // `ison_max` / `userhost_max` are in flight at once (0: no limit). Replies (303, 302 and 340) go to
 // the oldest request in flight. USERHOST requests whose nicks' user@host the channels already know
-// are answered without asking the server.
+// are answered without asking the server. A USERHOST-family request the server leaves unanswered
+// for 30 seconds is dropped with a word in the window.
 //
 // Engine thread only.
 #ifndef ZELK_SERVER_QUEUES_H
@@ -51,6 +52,9 @@ void userhostbase(int refnum, const char *args, const char *subargs, UserhostCal
                   int kind);
 // The 302 handler, also for 340 (arguments after our nick).
 void userhost_returned(int refnum, const char *from, const char *comm, char **ArgList);
+// The server refused a command of the USERHOST family ("421 USERIP :Unknown command"): the oldest
+// request in flight of that command is dropped and the next one sent. 1 when one was dropped.
+int userhost_refused(int refnum, const char *command);
 // The -cmd callback: runs the block text with "nick +|- +|- user host extra".
 void userhost_cmd_returned(int refnum, UserhostItemT *item, const char *nick, const char *text);
 

@@ -53,11 +53,13 @@ int ssl_connect(int vfd, int quiet);
 int ssl_connected(int vfd);
 
 // Reads decrypted bytes into the descriptor's buffer. Returns the last read's count (0 at the end
-// of the session, negative on failure), or -1 with errno EINVAL when the descriptor has no session.
+// of the session, negative on failure; 1 when only part of a record has come), or -1 with errno
+// EINVAL when the descriptor has no session.
 int ssl_read(int vfd, int quiet);
 
-// Writes len bytes of data through the session and flushes it. Returns the library's count; -1
-// with errno EINVAL when the descriptor has no session or no connection object.
+// Writes len bytes of data through the session and flushes it; on a non-blocking socket it may
+// take only some of them. Returns the bytes taken; -1 with errno EAGAIN when the socket has no
+// room, EINVAL when the descriptor has no session or no connection object, else the failure's.
 int ssl_write(int vfd, const void *data, size_t len);
 
 // Ends and forgets the descriptor's session (sends the close notification). Returns 0, or -1
@@ -96,6 +98,10 @@ int get_ssl_most_serious_error(int vfd);
 // The library's words for each verification error seen, oldest first, each once, joined by ", "
 // ("certificate has expired, self-signed certificate"); "" for none or without a session.
 std::string get_ssl_error_reasons(int vfd);
+// Why the handshake failed, in the library's words ("error:0A00010B:SSL routines::wrong version
+// number"), or the system's for a failed read or write; "" when it has not failed or without a
+// session.
+const char *get_ssl_handshake_error(int vfd);
 
 // ---- Settings -----------------------------------------------------------------------------------
 

@@ -78,6 +78,9 @@ int term_init() __attribute__((weak));
 int term_resize() __attribute__((weak));
 // Clears every cell and puts the cursor at (0, 0).
 void term_clrscr() __attribute__((weak));
+// Why the program's real window cannot be seen (a static string such as "DISPLAY is not set"),
+// null when it can or when no real window was asked for.
+const char *pm_display_missing() __attribute__((weak));
 // Tells the front end that the engine's main screen exists: keys and resizes flow from now on.
 void pm_mark_ready() __attribute__((weak));
 

@@ -10,6 +10,7 @@
 #ifndef ZELK_UTF8_H
 #define ZELK_UTF8_H
 
+#include <cstddef>
 #include <cstdint>
 
 // The column width of a code point: 0 for 0 and for zero-width (combining, format) characters,
@@ -51,5 +52,11 @@ int quick_code_point_count(const char *str);
 
 // As quick_code_point_count over the bytes before loc, stopping early at a zero byte.
 int quick_code_point_index(const char *str, const char *loc);
+
+// The length of text (len bytes) cut to at most `limit` bytes without splitting a UTF-8
+// character: when the cut falls inside a well-formed sequence, the whole character goes. Bytes that
+// do not form UTF-8 (text already converted to another character set) are cut where the limit
+// falls.
+size_t utf8_cut_length(const char *text, size_t len, size_t limit);
 
 #endif

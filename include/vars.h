@@ -284,9 +284,9 @@ int do_boolean(char *word, int *value);
 // A deep copy of a record for STACK PUSH SET (the caller owns it; pass it to unclone_biv); null
 // for a null record.
 IrcVariable *clone_biv(const IrcVariable *var);
-// STACK POP SET: gives the variable called exactly `name` the clone's type, script, pending, value
-// and default, then runs its callback and script as a change does. The clone is released in every
-// case; an unknown name changes nothing.
+// STACK POP SET: gives the SET variable called `name` (the client's or one a script made) the
+// clone's type, script, pending, value and default, then runs its callback and script as a change
+// does. The clone is released in every case; an unknown name changes nothing.
 void unclone_biv(const char *name, IrcVariable *clone);
 
 // ---- The SET command ----------------------------------------------------------------------------

@@ -26,8 +26,9 @@ int figure_out_address(const char *nuh, char **nick, char **user, char **host) {
       *user = bang + 1;
       *host = at + 1;
     } else {
-      // "nick!user" without a host names the nick alone.
-      *user = *host = empty;
+      // "nick!user" without a host: the host is left open.
+      *user = bang + 1;
+      *host = empty;
     }
   } else if (at) {
     *at = '\0';

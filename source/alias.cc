@@ -418,11 +418,13 @@ int stack_pop_builtin_var_alias(const char *name) {
   SymbolStru *entry = find_symbol(name, nullptr);
   SymbolStru *snapshot = entry ? unlink_snapshot(entry, kSavedVariable) : nullptr;
   if (!snapshot) return -1;
+  // A saved copy whose variable has gone since the push (a script deleted it) has nowhere to go.
+  bool restorable = !snapshot->builtin_variable || entry->builtin_variable;
   if (snapshot->builtin_variable) unclone_biv(name, snapshot->builtin_variable);
   snapshot->builtin_variable = nullptr;
   free_snapshot(snapshot);
   GC_symbol(entry, &globals, -1);
-  return 0;
+  return restorable ? 0 : -1;
 }
 
 int stack_list_builtin_var_alias(const char *name) {

@@ -101,13 +101,17 @@ void walk(Walk &w, const std::string &base, const std::vector<std::string> &elem
   }
   const std::string &element = elements[k];
   bool last = k + 1 == elements.size();
-  if (!has_magic(element)) {
+  // Without regard to case a plain name is matched against the directory's names as well; in a
+  // directory that cannot be listed it can only be taken as written.
+  bool plain = !has_magic(element);
+  auto take_as_written = [&] {
     walk(w, base + unquoted(element) + (last ? "" : "/"), elements, k + 1);
-    return;
-  }
+  };
+  if (plain && !(w.flags & kGlobInsensitive)) return take_as_written();
   std::string directory = base.empty() ? "." : base;
   DIR *dir = opendir(directory.c_str());
   if (!dir) {
+    if (plain) return take_as_written();
     if (w.error && w.error(directory.c_str(), errno)) w.aborted = true;
     return;
   }

@@ -111,8 +111,8 @@ int unpadded_length(const unsigned char *text, int n, int block) {
   return n - pad;
 }
 
-// Deciphers and unpads: a new block holding the text and a NUL, its length in *textlen; null
-// after "bummer" on any failure.
+// Deciphers and unpads: a new block holding the text and a NUL, its length in *textlen; null on
+// any failure (the caller says so).
 char *decipher_block(const char *key, int keylen, const char *in, int len, const BlockCipher &kind,
                      int *textlen) {
   int deciphered = 0;
@@ -121,7 +121,6 @@ char *decipher_block(const char *key, int keylen, const char *in, int len, const
                                        deciphered, kind.block)
                      : -1;
   if (length < 0) {
-    yell("bummer");
     if (block) new_free(&block);
     return nullptr;
   }
@@ -198,7 +197,10 @@ ssize_t block_decode(const BlockCipher &kind, const std::string &key, const char
   int length = 0;
   char *text = decipher_block(key.data(), static_cast<int>(key.size()), orig,
                               static_cast<int>(orig_len), kind, &length);
-  if (!text) return 0;
+  if (!text) {
+    yell("bummer");
+    return 0;
+  }
   size_t copied =
       static_cast<size_t>(length) < dest_len ? static_cast<size_t>(length) : dest_len - 1;
   memcpy(dest, text, copied);
@@ -372,6 +374,8 @@ char *decipher_message(const char *message, size_t len, list_stru *cryptl, size_
     int length = 0;
     char *text = decipher_block(crypt->passwd, crypt->passwdlen, message, static_cast<int>(len),
                                 *kind, &length);
+    // A message under another key is common on a channel: its placeholder is all the user sees.
+    if (!text) debuglog("bummer");
     if (text) *retlen = static_cast<size_t>(length);
     return text;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "alloc.h"
@@ -163,6 +164,14 @@ int alist_stricmp(const char *s1, const char *s2, size_t /*ignored*/) {
   return my_stricmp(s1, s2);
 }
 
+std::u32string stricmp_key(const char *s) {
+  std::u32string key;
+  int offset = 0;
+  for (int32_t cp; s && (cp = next_code_point2(s, &offset, 1)); s += offset)
+    key += static_cast<char32_t>(fold(cp));
+  return key;
+}
+
 int my_table_strnicmp(const char *s1, const char *s2, size_t n, int table) {
   const unsigned char *map = stricmp_tables[table];
   const unsigned char *p1 = reinterpret_cast<const unsigned char *>(s1 ? s1 : "");
@@ -252,31 +261,74 @@ char *lower(char *str) {
 
 namespace {
 
-// Calls visit(position, code-point index) at every character of haystack where the needle, of
-// needle_cps code points, matches; visit returns false to stop. Bytes that do not begin valid
-// UTF-8 are stepped over and not counted, so that indices are those of real characters.
-void each_match(const char *haystack, const char *needle, size_t needle_cps,
-                const std::function<bool(size_t)> &visit) {
+// Knuth-Morris-Pratt: fed one symbol at a time, it says when the last symbols fed are the
+// pattern, in one pass whatever the pattern (a long one that almost matches everywhere costs no
+// more than a short one). After a match it goes on with the overlapping ones; restart() makes the
+// next match begin after this one. Requires: a pattern that is not empty.
+template <typename Symbol>
+class Matcher {
+ public:
+  explicit Matcher(std::vector<Symbol> pattern)
+      : pattern_(std::move(pattern)), fallback_(pattern_.size(), 0) {
+    for (size_t k = 1, border = 0; k < pattern_.size(); k++) {
+      while (border && pattern_[k] != pattern_[border]) border = fallback_[border - 1];
+      if (pattern_[k] == pattern_[border]) border++;
+      fallback_[k] = border;
+    }
+  }
+  bool feed(Symbol symbol) {
+    while (matched_ && symbol != pattern_[matched_]) matched_ = fallback_[matched_ - 1];
+    if (symbol == pattern_[matched_]) matched_++;
+    if (matched_ < pattern_.size()) return false;
+    matched_ = fallback_[matched_ - 1];
+    return true;
+  }
+  void restart() { matched_ = 0; }
+  size_t size() const { return pattern_.size(); }
+
+ private:
+  std::vector<Symbol> pattern_;
+  std::vector<size_t> fallback_;  // [k]: the length of the longest proper border of pattern[0..k]
+  size_t matched_ = 0;
+};
+
+// Calls visit(code-point index, first byte, byte after) for every character of haystack where the
+// first needle_cps characters of the needle match, folded as utf8_strnicmp folds them; visit
+// returns false to stop. Bytes that do not begin valid UTF-8 are skipped on both sides and not
+// counted, so that indices are those of real characters; a match's bytes run from its first
+// character to the end of its last. With overlapping false a match begins after the one before.
+// Requires: needle_cps above 0.
+void each_match(const char *haystack, const char *needle, size_t needle_cps, bool overlapping,
+                const std::function<bool(size_t, size_t, size_t)> &visit) {
+  std::vector<int32_t> pattern;
+  int offset = 0;
+  for (const char *p = needle; pattern.size() < needle_cps; p += offset)
+    pattern.push_back(fold(next_code_point2(p, &offset, 1)));
+  Matcher<int32_t> matcher(std::move(pattern));
+  std::vector<size_t> starts(needle_cps);  // the first bytes of the last needle_cps characters
   size_t index = 0;
-  const char *pos = haystack;
-  while (*pos) {
+  for (const char *pos = haystack; *pos;) {
     int len;
     int32_t cp = char_at(pos, &len);
     if (cp == -1) {
       pos++;
       continue;
     }
-    if (cp == 0) break;
-    if (utf8_strnicmp(pos, needle, needle_cps) == 0 && !visit(index)) return;
+    starts[index % needle_cps] = static_cast<size_t>(pos - haystack);
     pos += len;
     index++;
+    if (!matcher.feed(fold(cp))) continue;
+    size_t first = index - needle_cps;
+    if (!visit(first, starts[first % needle_cps], static_cast<size_t>(pos - haystack))) return;
+    if (!overlapping) matcher.restart();
   }
 }
 
 bool search_applies(const char *haystack, const char *needle, size_t *needle_cps) {
   if (!haystack || !*haystack || !needle || !*needle) return false;
   *needle_cps = valid_code_points(needle);
-  return valid_code_points(haystack) >= *needle_cps;
+  // A needle of stray bytes alone holds no character to look for.
+  return *needle_cps > 0 && valid_code_points(haystack) >= *needle_cps;
 }
 
 }  // namespace
@@ -285,11 +337,22 @@ ssize_t stristr(const char *haystack, const char *needle) {
   size_t needle_cps;
   if (!search_applies(haystack, needle, &needle_cps)) return -1;
   ssize_t found = -1;
-  each_match(haystack, needle, needle_cps, [&](size_t index) {
+  each_match(haystack, needle, needle_cps, true, [&](size_t index, size_t, size_t) {
     found = static_cast<ssize_t>(index);
     return false;
   });
   return found;
+}
+
+size_t stricount(const char *haystack, const char *needle) {
+  size_t needle_cps;
+  if (!search_applies(haystack, needle, &needle_cps)) return 0;
+  size_t matches = 0;
+  each_match(haystack, needle, needle_cps, true, [&](size_t, size_t, size_t) {
+    matches++;
+    return true;
+  });
+  return matches;
 }
 
 // Matches are found forwards and the last one kept: the same answer as trying each position from
@@ -298,7 +361,7 @@ ssize_t rstristr(const char *haystack, const char *needle) {
   size_t needle_cps;
   if (!search_applies(haystack, needle, &needle_cps)) return -1;
   ssize_t found = -1;
-  each_match(haystack, needle, needle_cps, [&](size_t index) {
+  each_match(haystack, needle, needle_cps, true, [&](size_t index, size_t, size_t) {
     found = static_cast<ssize_t>(index);
     return true;
   });
@@ -333,30 +396,28 @@ char *substitute_string(const char *string, const char *oldstr, const char *news
     written += count;
   };
 
-  size_t old_cps = case_sensitive == 1 ? 0 : valid_code_points(oldstr);
+  // The matches, leftmost first, each beginning after the one before; a case-sensitive one may
+  // begin anywhere, a case-insensitive one only where a character does.
   int replacements_left = global ? 99999 : 1;
-  const char *pos = string;
-  while (*pos) {
-    size_t matched = 0;
-    if (replacements_left > 0) {
-      if (case_sensitive == 1) {
-        if (strncmp(pos, oldstr, old_len) == 0) matched = old_len;
-      } else {
-        int len;
-        size_t covered;
-        if (char_at(pos, &len) > 0 && utf8_compare(pos, oldstr, old_cps, &covered) == 0)
-          matched = covered;
-      }
+  size_t copied = 0;  // bytes of string dealt with
+  auto replace = [&](size_t first, size_t after) {
+    append(string + copied, first - copied);
+    append(newstr, new_len);
+    copied = after;
+    return --replacements_left > 0;
+  };
+  if (case_sensitive == 1) {
+    Matcher<char> matcher(std::vector<char>(oldstr, oldstr + old_len));
+    for (size_t at = 0; at < string_len; at++) {
+      if (!matcher.feed(string[at])) continue;
+      if (!replace(at + 1 - old_len, at + 1)) break;
+      matcher.restart();
     }
-    if (matched > 0) {
-      append(newstr, new_len);
-      pos += matched;
-      replacements_left--;
-    } else {
-      append(pos, 1);
-      pos++;
-    }
+  } else if (size_t old_cps = valid_code_points(oldstr)) {
+    each_match(string, oldstr, old_cps, false,
+               [&](size_t, size_t first, size_t after) { return replace(first, after); });
   }
+  append(string + copied, string_len - copied);
   result[written] = 0;
   return result;
 }
@@ -692,6 +753,10 @@ int invalid_utf8str(char *str) {
   int bad = 0;
   bool seen_high = false;
   for (char *pos = str; *pos;) {
+    if (static_cast<unsigned char>(*pos) < 0x80) {
+      pos++;
+      continue;
+    }
     int len;
     int32_t cp = char_at(pos, &len);
     if (cp == -1) {
@@ -747,6 +812,7 @@ int is_iso2022_jp(const char *str) {
   if (!str) return 0;
   for (const unsigned char *pos = reinterpret_cast<const unsigned char *>(str); *pos; pos++)
     if (*pos >= 128) return 0;
+  if (!strchr(str, '\x1B')) return 0;  // every designation starts with ESC
   for (const char *designation : designations)
     if (strstr(str, designation)) return 1;
   return 0;

@@ -4,11 +4,13 @@
 #include <sys/types.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "alist.h"
 #include "alloc.h"
 #include "compare.h"
 #include "dstring.h"
@@ -25,6 +27,7 @@
 #include "vars.h"
 #include "wildcard.h"
 #include "words.h"
+#include "xdebug.h"
 
 ControlOutside control_outside = {parse_inline, expression_holds, runcmds, expand_alias};
 
@@ -108,9 +111,33 @@ PassOutcome after_pass() {
   return kNextPass;
 }
 
+// A loop's variable: the local that a pass sets is found again only when a frame or a table of
+// variables has changed since (alist_generation), so most passes set it without a lookup. A name
+// with brackets, which expand anew each time, and a traced lookup always take the full way.
+class LoopVariable {
+ public:
+  explicit LoopVariable(const char *name) : name_(name), plain_(!strchr(name, '[')) {}
+
+  void set(const char *value) {
+    if (local_ && generation_ == alist_generation && !(x_debug & kXdebugLocalVars)) {
+      malloc_strcpy(&local_->user_variable, value);
+      return;
+    }
+    add_local_alias(name_, value, 0);
+    local_ = plain_ ? find_local_alias(name_, nullptr) : nullptr;
+    generation_ = alist_generation;
+  }
+
+ private:
+  const char *name_;
+  bool plain_;
+  SymbolStru *local_ = nullptr;
+  uint64_t generation_ = 0;
+};
+
 // Runs the block with the loop variable set to value; true when the loop is to end.
-bool pass_with(const char *variable, const char *value, const char *block, const char *subargs) {
-  add_local_alias(variable, value, 0);
+bool pass_with(LoopVariable &variable, const char *value, const char *block, const char *subargs) {
+  variable.set(value);
   run(block, subargs);
   return after_pass() == kLeave;
 }
@@ -321,9 +348,10 @@ void foreach (const char *, char *args, const char *subargs) {
   size_t prefix = strlen(name) + 1;  // the structure name and its '.'
   {
     LoopCatch catching;
+    LoopVariable loop_variable(variable);
     for (int i = 0; i < count; i++) {
       const char *child = strlen(children[i]) >= prefix ? children[i] + prefix : "";
-      if (pass_with(variable, child, block, subargs)) break;
+      if (pass_with(loop_variable, child, block, subargs)) break;
     }
   }
   for (int i = 0; i < count; i++) new_free(&children[i]);
@@ -497,8 +525,11 @@ void for_counting(char **words, int count, const char *subargs) {
   const char *block = words[count - 1];
   if (*block == '{') block++;
   LoopCatch catching;
+  LoopVariable variable(words[0]);
   for (; step > 0 ? i <= end : i >= end; i += step) {
-    if (pass_with(words[0], std::to_string(i).c_str(), block, subargs)) return;
+    char value[24];
+    *std::to_chars(value, value + sizeof value - 1, i).ptr = 0;
+    if (pass_with(variable, value, block, subargs)) return;
   }
 }
 
@@ -521,8 +552,9 @@ void for_list(char **words, int count, const char *subargs) {
   if (*block == '{') block++;
   {
     LoopCatch catching;
+    LoopVariable variable(words[0]);
     for (char *cursor = list, *word; (word = next_word(&cursor, kDword));)
-      if (pass_with(words[0], word, block, subargs)) break;
+      if (pass_with(variable, word, block, subargs)) break;
   }
   new_free(&list);
 }

@@ -648,6 +648,13 @@ std::string Normalizer::run(const char *str) {
   out_.reserve(strlen(str) + 192);
   const char *p = str;
   for (;;) {
+    // Printable ASCII, most of any text, goes through as it stands, one column a character.
+    const char *plain = p;
+    while (static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F) p++;
+    if (p != plain && !on(kMangleOther)) {
+      out_.append(plain, static_cast<size_t>(p - plain));
+      column_ += static_cast<int>(p - plain);
+    }
     int length = 0;
     int32_t cp = take_char(p, &length);
     if (cp == 0) break;

@@ -80,22 +80,33 @@ char *really_malloc_vsprintf(char **ptr, const char *file, int line, const char 
     if (ptr) really_new_free((void **)ptr, file, line);
     return nullptr;
   }
-  size_t limit = 2 * strlen(format);
-  char *result = (char *)really_new_malloc((uint32_t)(limit + 1), file, line);
-  // A format the C library cannot convert fails however large the buffer: give up after a few
-  // tries with an empty text instead of growing for ever.
-  for (int errors = 0;;) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(result, limit + 1, format, copy);
-    va_end(copy);
-    if (n >= 0 && (size_t)n <= limit) break;
-    if (n < 0 && ++errors > 64) {
-      result[0] = 0;
-      break;
+  // Most texts fit a buffer on the stack: formatted once there, then copied at their size.
+  char first[1024];
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(first, sizeof first, format, copy);
+  va_end(copy);
+  char *result;
+  if (n >= 0 && (size_t)n < sizeof first) {
+    result = (char *)really_new_malloc((uint32_t)(n + 1), file, line);
+    memcpy(result, first, (size_t)n + 1);
+  } else {
+    size_t limit = n < 0 ? 2 * strlen(format) : (size_t)n;
+    result = (char *)really_new_malloc((uint32_t)(limit + 1), file, line);
+    // A format the C library cannot convert fails however large the buffer: give up after a few
+    // tries with an empty text instead of growing for ever.
+    for (int errors = 0;;) {
+      va_copy(copy, args);
+      n = vsnprintf(result, limit + 1, format, copy);
+      va_end(copy);
+      if (n >= 0 && (size_t)n <= limit) break;
+      if (n < 0 && ++errors > 64) {
+        result[0] = 0;
+        break;
+      }
+      limit = n < 0 ? limit + 16 : (size_t)n;
+      really_new_realloc((void **)&result, (uint32_t)(limit + 1), file, line);
     }
-    limit = n < 0 ? limit + 16 : (size_t)n;
-    really_new_realloc((void **)&result, (uint32_t)(limit + 1), file, line);
   }
   if (ptr) {
     really_new_free((void **)ptr, file, line);

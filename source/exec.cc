@@ -34,6 +34,7 @@
 #include "signals.h"
 #include "statement.h"
 #include "timeutil.h"
+#include "utf8.h"
 #include "vars.h"
 #include "words.h"
 
@@ -104,7 +105,7 @@ void write_all(int fd, const char *text) {
 
 // The child's side of the fork. Never returns.
 [[noreturn]] void run_child(const LaunchPlan &plan, const int in[2], const int out[2],
-                            const int err[2], int started) {
+                            const int err[2]) {
   setsid();
   child_drop_privileges();
   struct sigaction action {};
@@ -120,9 +121,9 @@ void write_all(int fd, const char *text) {
   child_dup(out[1], STDOUT_FILENO);
   child_dup(err[1], STDERR_FILENO);
   // Every descriptor of the client, not only those below 256: a server socket or another
-  // process's pipe must not stay open in the child. `started` closes itself at exec.
-  if (started > 3) close_range(3, static_cast<unsigned>(started) - 1, 0);
-  close_range(static_cast<unsigned>(started) + 1, ~0U, 0);
+  // process's pipe must not stay open in the child; nor the write end of the pipe that tells the
+  // parent the child has run exec.
+  child_close_descriptors();
   if (plan.through_shell)
     execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   else
@@ -139,21 +140,10 @@ void write_all(int fd, const char *text) {
 
 void do_exec(int fd);
 
-// Takes one line off the pipe *fd of the process and handles it: to the IRC target, then through
-// the line command or else the hook and the window.
-void handle_filedesc(Process *proc, int *fd, int hook, const std::string &line_command) {
-  char buffer[kMaxLine + 1];
-  ssize_t got = dgets(*fd, buffer, kMaxLine, 1);
-  if (got < 0) {
-    *fd = new_close_with_option(*fd, 0);
-    if (proc->p_stdout == -1 && proc->p_stderr == -1) proc->dumb = 1;
-    return;
-  }
-  if (got == 0) return;
+// Shows one line of the process's output: to the IRC target, then through the line command or
+// else the hook and the window.
+void handle_line(Process *proc, const char *line, int hook, const std::string &line_command) {
   proc->lines_recvd++;
-  size_t len = strlen(buffer);
-  while (len && (buffer[len - 1] == '\n' || buffer[len - 1] == '\r')) buffer[--len] = '\0';
-
   // Script code below may change or end the record: only copies are used from here on.
   std::string name = process_name(proc);
   std::string redirect = proc->redirect, who = proc->who, command = line_command;
@@ -162,7 +152,7 @@ void handle_filedesc(Process *proc, int *fd, int hook, const std::string &line_c
   ProcessContext context(proc, true);
 
   char *extra = nullptr;
-  const char *text = inbound_recode(name.c_str(), from_server, nullptr, buffer, &extra);
+  const char *text = inbound_recode(name.c_str(), from_server, nullptr, line, &extra);
   if (!redirect.empty() && !who.empty())
     redirect_text(from_server, who.c_str(), text, redirect.c_str(), 1);
   if (!command.empty()) {
@@ -175,6 +165,56 @@ void handle_filedesc(Process *proc, int *fd, int hook, const std::string &line_c
   new_free(&extra);
 }
 
+// Takes what the pipe *fd of the process has and shows it line by line. A line longer than
+// kMaxLine is shown in pieces of at most that many bytes, cut between characters: the start of
+// one that has no end yet waits in *rest, and the pipe is never given up for its length.
+void handle_filedesc(Process *proc, int *fd, std::string *rest, int hook,
+                     const std::string &line_command) {
+  // Unread bytes without a newline never reach kMaxLine (they are taken as pieces), and one read
+  // adds at most as much again: a line never reaches this size, so dgets never cuts one.
+  constexpr size_t kTakeMax = 2 * kMaxLine;
+  char buffer[kTakeMax + 1];
+  int refnum = proc->refnum;
+  ssize_t got = dgets(*fd, buffer, kTakeMax, 1);
+  if (got < 0) {
+    *fd = new_close_with_option(*fd, 0);
+    if (!rest->empty()) {
+      std::string last = std::move(*rest);
+      rest->clear();
+      handle_line(proc, last.c_str(), hook, line_command);
+      if ((proc = get_process(refnum)) == nullptr) return;
+    }
+    if (proc->p_stdout == -1 && proc->p_stderr == -1) proc->dumb = 1;
+    return;
+  }
+  bool whole = got > 0;
+  if (!whole) {
+    if (rest->size() + get_pending_bytes(*fd) < kMaxLine) return;
+    dgets(*fd, buffer, kTakeMax, 0);
+  }
+  std::string text = std::move(*rest) + buffer;
+  rest->clear();
+  if (whole)
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (text.size() - at > kMaxLine) {
+    size_t cut = utf8_cut_length(text.data() + at, text.size() - at, kMaxLine);
+    lines.push_back(text.substr(at, cut));
+    at += cut;
+  }
+  if (whole)
+    lines.push_back(text.substr(at));
+  else
+    *rest = text.substr(at);
+
+  for (const std::string &line : lines) {
+    // A line command may end the process: the rest of its output goes with it.
+    if ((proc = get_process(refnum)) == nullptr) return;
+    handle_line(proc, line.c_str(), hook, line_command);
+  }
+}
+
 void cleanup_dead_processes();
 
 void do_exec(int fd) {
@@ -182,11 +222,11 @@ void do_exec(int fd) {
     Process *proc = slot.get();
     if (!proc) continue;
     if (proc->p_stdout == fd) {
-      handle_filedesc(proc, &proc->p_stdout, kHookExec, proc->stdoutc);
+      handle_filedesc(proc, &proc->p_stdout, &proc->stdout_rest, kHookExec, proc->stdoutc);
       break;
     }
     if (proc->p_stderr == fd) {
-      handle_filedesc(proc, &proc->p_stderr, kHookExecErrors, proc->stderrc);
+      handle_filedesc(proc, &proc->p_stderr, &proc->stderr_rest, kHookExecErrors, proc->stderrc);
       break;
     }
   }
@@ -350,7 +390,7 @@ int start_process(Process *proc) {
     close_made();
     return -1;
   }
-  if (pid == 0) run_child(plan, pipes[0], pipes[1], pipes[2], pipes[3][1]);
+  if (pid == 0) run_child(plan, pipes[0], pipes[1], pipes[2]);
 
   // Until exec the child still has our signal functions, and is not yet in a process group of
   // its own: a signal sent to it before then would be lost, or reach our own group.
@@ -373,11 +413,14 @@ int start_process(Process *proc) {
   proc->disowned = proc->dumb = 0;
   new_open(proc->p_stdout, do_exec, kIoRead, 1, proc->server_refnum);
   new_open(proc->p_stderr, do_exec, kIoRead, 1, proc->server_refnum);
+  // Only written, through the layer's queue, so that a child that does not read never holds us.
+  new_open(proc->p_stdin, nullptr, kIoNone, 0, proc->server_refnum);
   return 0;
 }
 
 void close_process_input(Process *proc) {
-  if (proc->p_stdin != -1) close(proc->p_stdin);
+  // What was sent before still reaches the child; it then sees the end of its input.
+  if (proc->p_stdin != -1) new_close_when_sent(proc->p_stdin);
   proc->p_stdin = -1;
 }
 
@@ -488,15 +531,10 @@ int text_to_process(const char *target, const char *text, int show) {
   char *extra = nullptr;
   const char *recoded =
       outbound_recode(process_name(proc).c_str(), from_server, line.c_str(), &extra);
-  size_t len = strlen(recoded), done = 0;
-  while (done < len) {
-    ssize_t n = write(proc->p_stdin, recoded + done, len - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  // Queued when the child has not read what came before; refused at once when the queue is full.
+  int written = new_write(proc->p_stdin, recoded, strlen(recoded), kUnsentBound);
   new_free(&extra);
-  if (done < len) {
+  if (written < 0) {
     yell("Was unable to write text %s to process %s", text, target);
     return -1;
   }

@@ -213,7 +213,7 @@ std::vector<StoredFlag> read_flags(char **args, bool *nolaunch) {
         const char *taken = next_word(args);
         value = taken ? taken : "";
       } else if (flag->argument == FlagArgument::kBlock) {
-        const char *taken = next_expr(args, '{');
+        const char *taken = next_expr_failok(args, '{');  // the flag's own message says it
         value = taken ? taken : "";
       }
       if (flag->argument != FlagArgument::kNone && !*value) {

@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdint>
+#include <cstdlib>
 
 #include "alloc.h"
 #include "channels.h"
@@ -75,7 +76,9 @@ char *alias_online() {
 char *alias_banner() {
   return copy(banner());
 }
+// Outside a numeric reply there is no number to give: "", never "000".
 char *alias_current_numeric() {
+  if (current_numeric < 1) return copy("");
   char *text = nullptr;
   malloc_sprintf(&text, "%03d", current_numeric);
   return text;
@@ -131,10 +134,11 @@ char *alias_buffer() {
 char *alias_version() {
   return copy(internal_version);
 }
+// getcwd with no buffer allocates one as long as the path needs: no length limit.
 char *alias_currdir() {
-  constexpr int kDirSize = 261;
-  char *dir = static_cast<char *>(new_malloc(kDirSize));
-  if (!getcwd(dir, kDirSize - 1)) *dir = '\0';
+  char *cwd = getcwd(nullptr, 0);
+  char *dir = copy(cwd ? cwd : "");
+  free(cwd);
   return dir;
 }
 char *alias_show_userhost() {

@@ -1654,5 +1654,6 @@ char *canon_number(char *input) {
   } else {
     *point = 0;
   }
+  if (!strcmp(input, "-0")) strcpy(input, "0");  // a negative zero, or a small negative value cut
   return input;
 }

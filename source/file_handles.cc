@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "dstring.h"
 #include "compare.h"
 #include "files.h"
+#include "function_args.h"
 #include "loadfile.h"
 #include "output.h"
 #include "recode.h"
@@ -152,6 +154,9 @@ char *file_read(int32_t refnum) {
       line[--used] = '\0';
       break;
     }
+    // A line is at most a function result: the rest of a longer one is the next read's (and a
+    // stream of NUL bytes, which adds nothing to the text, ends here too).
+    if (size >= kMaxFunctionResultBytes) break;
     size += kReadStep;
     new_realloc(reinterpret_cast<void **>(&line), size);
   }
@@ -173,15 +178,23 @@ char *file_read(int32_t refnum) {
 char *file_readb(int32_t refnum, int count) {
   FILE___ *f = lookup_file(refnum);
   if (!f || !f->elf || !f->elf->fp || count < 0) return malloc_strcdup(1, "");
-  char *buffer = static_cast<char *>(new_malloc(static_cast<size_t>(count) + 1));
-  memset(buffer, 0, static_cast<size_t>(count) + 1);
+  if (static_cast<size_t>(count) > kMaxFunctionResultBytes) count = kMaxFunctionResultBytes;
+  // The buffer grows with what the file gives, a piece at a time, never to a count that a script
+  // asked for and the file does not hold.
+  constexpr size_t kPiece = 64 * 1024;
+  std::string bytes;
   clearerr(f->elf->fp);
-  size_t got = fread(buffer, 1, static_cast<size_t>(count), f->elf->fp);
+  for (size_t wanted = static_cast<size_t>(count); bytes.size() < wanted;) {
+    size_t have = bytes.size(), piece = std::min(kPiece, wanted - have);
+    bytes.resize(have + piece);
+    size_t got = fread(bytes.data() + have, 1, piece, f->elf->fp);
+    bytes.resize(have + got);
+    if (got < piece) break;
+  }
+  if (bytes.empty()) return malloc_strcdup(1, "");  // nothing to quote (at the end of the file)
   size_t len = 0;
-  char *quoted = transform_string_dyn("+CTCP", buffer, got, &len);
-  if (!quoted) return buffer;
-  new_free(&buffer);
-  return quoted;
+  char *quoted = transform_string_dyn("+CTCP", bytes.data(), bytes.size(), &len);
+  return quoted ? quoted : malloc_strcdup(1, bytes.c_str());
 }
 
 int file_eof(int32_t refnum) {

@@ -98,6 +98,13 @@ void child_dup(int fd, int target) {
     fcntl(fd, F_SETFD, 0);  // already in place: only keep it open across exec
 }
 
+void child_close_descriptors() {
+  // Marked rather than closed, so that a descriptor the child itself still needs until exec (one
+  // that tells the parent it has run) works until then.
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  for (int fd = 3; fd < 65536; fd++) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Every program runs with the real ids, so nothing started here ever gains the process's
 // effective privileges. A child that cannot drop them or start ends at once.
 void child_drop_privileges() {
@@ -131,13 +138,24 @@ int normalize_filename(const char *str, char *result) {
 
 int normalize_new_filename(const char *str, char *result) {
   if (normalize_filename(str, result) == 0) return 0;
-  const char *slash = std::strrchr(str, '/');
-  std::string dir = slash ? std::string(str, static_cast<size_t>(slash - str + 1)) : "./";
-  std::string base = slash ? slash + 1 : str;
-  if (base.empty() || base == "." || base == "..") return -1;
+  return normalize_entry_filename(str, result);
+}
+
+int normalize_entry_filename(const char *str, char *result) {
+  char expanded[kPathBufferSize];
+  if (expand_twiddle(str, expanded) < 0) return -1;
+  std::string name = expanded;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  size_t slash = name.rfind('/');
+  std::string dir = slash == std::string::npos ? "./" : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  // ".", ".." and "/" are directories themselves, never links: their canonical path is the name.
+  if (base.empty() || base == "." || base == "..") return normalize_filename(name.c_str(), result);
   char dirpath[kPathBufferSize];
   if (normalize_filename(dir.c_str(), dirpath) != 0) return -1;
-  return copy_path(result, std::string(dirpath) + "/" + base) ? 0 : -1;
+  std::string parent = dirpath;
+  if (parent.back() != '/') parent += '/';
+  return copy_path(result, parent + base) ? 0 : -1;
 }
 
 int path_search(const char *name, const char *path, char *result) {
@@ -253,6 +271,7 @@ zelk_loadfile *open_compression(const char *executable, const char *filename) {
   if (pid == 0) {
     child_dup(fds[1], STDOUT_FILENO);
     close(STDERR_FILENO);
+    child_close_descriptors();
     child_drop_privileges();
     execv(argv[0], argv);
     _exit(127);
@@ -293,6 +312,7 @@ char *exec_pipe(const char *executable, const char *input, size_t *len, char *co
   if (pid == 0) {
     child_dup(to_child[0], STDIN_FILENO);
     child_dup(from_child[1], STDOUT_FILENO);
+    child_close_descriptors();
     child_drop_privileges();
     execvp(executable, args);
     _exit(127);
@@ -377,6 +397,7 @@ FILE **open_exec(const char *executable, char *const *args) {
     child_dup(pipes[0][0], STDIN_FILENO);
     child_dup(pipes[1][1], STDOUT_FILENO);
     child_dup(pipes[2][1], STDERR_FILENO);
+    child_close_descriptors();
     child_drop_privileges();
     execvp(executable, args);
     _exit(127);
@@ -384,6 +405,8 @@ FILE **open_exec(const char *executable, char *const *args) {
   close(pipes[0][0]);
   close(pipes[1][1]);
   close(pipes[2][1]);
+  // A child that does not read its input makes a write fail, never wait.
+  fcntl(pipes[0][1], F_SETFL, O_NONBLOCK);
   static const char *const labels[3] = {"STDIN", "STDOUT", "STDERR"};
   static const char *const modes[3] = {"w", "r", "r"};
   const int ends[3] = {pipes[0][1], pipes[1][0], pipes[2][0]};

@@ -24,7 +24,8 @@ std::string bytes_of_codes(char *input, bool any_byte) {
   while (char *word = next_func_word(&input)) {
     if (word[0] == 'U' && word[1] == '+') {
       long cp = strtol(word + 2, nullptr, 16);
-      if (cp < 0 || cp > kMaxCodePoint) continue;
+      // Surrogates are no characters: UTF-8 has no form for them.
+      if (cp < 0 || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
       char utf8[8];
       int length = cp ? ucs_to_utf8(static_cast<int>(cp), utf8, sizeof utf8) : 1;
       if (!cp) utf8[0] = 0;

@@ -19,14 +19,25 @@
 
 namespace {
 
-// The next word read with my_atol (base detection); 0 when there is none.
-int32_t next_refnum(char **rest) {
-  char *word = next_func_word(rest);
-  return word ? static_cast<int32_t>(my_atol(word)) : 0;
+// A number too large for a refnum, cut to 32 bits, would name another handle (4294967297 would be
+// 1): it names none.
+bool fits_refnum(long value) {
+  return value >= INT32_MIN && value <= INT32_MAX;
 }
 
+// The next word read with my_atol (base detection); 0 when there is none, -1 (no handle) when it
+// does not fit a refnum.
+int32_t next_refnum(char **rest) {
+  char *word = next_func_word(rest);
+  if (!word) return 0;
+  long value = my_atol(word);
+  return fits_refnum(value) ? static_cast<int32_t>(value) : -1;
+}
+
+constexpr int kOutOfRange = -2;
+
 // A target word is a number, or W or L (any case) and a number. Kind 0 a handle, 1 a window, 2 a
-// log; -1 when the word is no target.
+// log; -1 when the word is no target, kOutOfRange for a number that fits no refnum.
 int target_kind(const char *word, int32_t *refnum) {
   int kind = 0;
   int letter = toupper(static_cast<unsigned char>(*word));
@@ -35,7 +46,9 @@ int target_kind(const char *word, int32_t *refnum) {
     word++;
   }
   if (!is_number(word)) return -1;
-  *refnum = static_cast<int32_t>(strtol(word, nullptr, 10));
+  long value = strtol(word, nullptr, 10);
+  if (!fits_refnum(value)) return kOutOfRange;
+  *refnum = static_cast<int32_t>(value);
   return kind;
 }
 
@@ -70,7 +83,9 @@ char *function_read(char *input) {
 char *function_write(char *input) {
   char *word = next_func_word(&input);
   int32_t refnum;
-  if (!word || target_kind(word, &refnum) < 0) return func_empty();
+  int kind = word ? target_kind(word, &refnum) : -1;
+  if (kind == kOutOfRange) return func_integer(-1);  // names no handle
+  if (kind < 0) return func_empty();
   std::string target = std::string("@") + word;
   return func_integer(target_file_write(target.c_str(), input ? input : ""));
 }
@@ -79,6 +94,7 @@ char *function_writeb(char *input) {
   char *word = next_func_word(&input);
   int32_t refnum;
   int kind = word ? target_kind(word, &refnum) : -1;
+  if (kind == kOutOfRange) return func_integer(-1);
   if (kind < 0) return func_empty();
   return func_integer(file_writeb(kind, refnum, input ? input : ""));
 }

@@ -27,14 +27,20 @@ bool expand(const char *name, char *full) {
   return name && *name && normalize_new_filename(name, full) == 0;
 }
 
+// The expanded name of the entry itself: a symbolic link names the link, not its target.
+bool expand_entry(const char *name, char *full) {
+  return name && *name && normalize_entry_filename(name, full) == 0;
+}
+
 // Calls call for each name of a name list (quoted words; an empty word takes the whole rest as the
-// last name); the number of names it failed for.
-char *each_name(char *input, bool (*call)(const char *full)) {
+// last name), expanded by expand_name; the number of names it failed for.
+char *each_name(char *input, bool (*expand_name)(const char *name, char *full),
+                bool (*call)(const char *full)) {
   int failures = 0;
   while (char *name = next_func_qword(&input)) {
     if (!*name) name = input ? input : name;
     char full[kPathBufferSize];
-    if (!expand(name, full) || !call(full)) failures++;
+    if (!expand_name(name, full) || !call(full)) failures++;
     if (name == input) break;
   }
   return func_integer(failures);
@@ -127,15 +133,15 @@ char *function_ftime(char *input) {
 }
 
 char *function_unlink(char *input) {
-  return each_name(input, [](const char *full) { return unlink(full) == 0; });
+  return each_name(input, expand_entry, [](const char *full) { return unlink(full) == 0; });
 }
 
 char *function_rmdir(char *input) {
-  return each_name(input, [](const char *full) { return rmdir(full) == 0; });
+  return each_name(input, expand_entry, [](const char *full) { return rmdir(full) == 0; });
 }
 
 char *function_mkdir(char *input) {
-  return each_name(input, [](const char *full) { return mkdir(full, 0777) == 0; });
+  return each_name(input, expand, [](const char *full) { return mkdir(full, 0777) == 0; });
 }
 
 char *function_rename(char *input) {
@@ -143,7 +149,7 @@ char *function_rename(char *input) {
   char *to = next_func_qword(&input);
   if (!from || !to) return func_empty();
   char full_from[kPathBufferSize], full_to[kPathBufferSize];
-  if (!expand(from, full_from) || !expand(to, full_to)) return func_integer(-1);
+  if (!expand_entry(from, full_from) || !expand_entry(to, full_to)) return func_integer(-1);
   return func_integer(rename(full_from, full_to) == 0 ? 0 : -1);
 }
 

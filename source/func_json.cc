@@ -4,6 +4,8 @@
 #include <cjson/cJSON.h>
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -11,7 +13,6 @@
 #include "dstring.h"
 #include "function_args.h"
 #include "functions.h"
-#include "numbers.h"
 #include "output.h"
 #include "symbol_table.h"
 #include "words.h"
@@ -31,6 +32,20 @@ std::string variable_key(const char *key) {
   return out;
 }
 
+// A JSON number as text that reads back as the same double, whatever SET FLOATING_POINT_MATH
+// says: the shortest such digits, in plain notation from 1e-7 up to 1e21 (2.5, 100, 0.1) and in
+// exponent notation outside it (1e+21). A negative zero is "0".
+std::string number_text(double value) {
+  if (value == 0 || !std::isfinite(value)) return "0";
+  char buffer[400];
+  double magnitude = std::fabs(value);
+  auto [end, ec] =
+      magnitude >= 1e-7 && magnitude < 1e21
+          ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+          : std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : "0";
+}
+
 void explode_item(const cJSON *item, const std::string &name) {
   switch (item->type & 0xFF) {
     case cJSON_False:
@@ -43,7 +58,7 @@ void explode_item(const cJSON *item, const std::string &name) {
       add_var_alias(name.c_str(), "", 0);
       break;
     case cJSON_Number:
-      add_var_alias(name.c_str(), ftoa(item->valuedouble), 0);
+      add_var_alias(name.c_str(), number_text(item->valuedouble).c_str(), 0);
       break;
     case cJSON_String:
       add_var_alias(name.c_str(), item->valuestring, 0);

@@ -38,12 +38,17 @@ char *math1(char *input, double (*compute)(double)) {
   return math_result(value);
 }
 
+// The C library works out jn and yn in a number of steps that grows with the order (seconds
+// for orders near 2^31); a larger order is out of range.
+constexpr int32_t kMaxBesselOrder = 1000000;
+
 // $jn(n x) and $yn(n x).
 char *bessel(char *input, double (*compute)(int, double)) {
   bool found = false;
   auto order = static_cast<int32_t>(next_func_integer(&input, &found));
   char *word = found ? next_func_word(&input) : nullptr;
   if (!word) return func_empty();
+  if (order > kMaxBesselOrder || order < -kMaxBesselOrder) return func_result("RANGE");
   errno = 0;
   double x = atof(word);
   double value = compute(order, x);
@@ -181,7 +186,7 @@ char *function_randread(char *input) {
   if (!name || normalize_filename(name, path) != 0) return func_empty();
   int64_t size = file_size(path);
   if (size <= 0) return func_empty();
-  FILE *fp = fopen(path, "r");
+  FILE *fp = fopen(path, "re");
   if (!fp) return func_empty();
   char *result = random_line(fp, size);
   fclose(fp);

@@ -92,19 +92,10 @@ char *function_rsubstr(char *input) {
   return position_result(rstristr(input, needle));
 }
 
-// $count(aa aaaa) -> 3: each search starts one character after the previous match began.
+// $count(aa aaaa) -> 3: every character where a match begins counts, so overlapping ones do.
 char *function_count(char *input) {
   char *needle = next_func_qword(&input);
-  const char *text = input;
-  intmax_t matches = 0;
-  for (ssize_t at; (at = stristr(text, needle)) >= 0; matches++) {
-    for (ssize_t i = 0; i <= at; i++) {
-      int offset = 0;
-      next_code_point2(text, &offset, 1);
-      text += offset;
-    }
-  }
-  return func_integer(matches);
+  return func_integer(static_cast<intmax_t>(stricount(input, needle)));
 }
 
 // ---- Character sets -----------------------------------------------------------------------------

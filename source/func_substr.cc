@@ -134,7 +134,8 @@ char *function_repeat(char *input) {
   if (*text) text++;
   if (static_cast<int>(count) < 1) return func_empty();
   size_t length = strlen(text);
-  if (length && count > kMaxFunctionResultBytes / length) return func_empty();
+  if (!length) return func_empty();
+  if (count > kMaxFunctionResultBytes / length) return func_empty();
   std::string result;
   result.reserve(count * length);
   for (unsigned long i = 0; i < count; i++) result += text;

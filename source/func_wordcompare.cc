@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "alloc.h"
@@ -35,38 +36,47 @@ bool split_sides(char *input, std::vector<char *> *left, std::vector<char *> *ri
   return true;
 }
 
-bool same_word(const char *a, const char *b) {
-  return !my_stricmp(a, b);
-}
+// The words of one side not yet used up, found by their comparison key in one look-up rather than
+// by comparing with every word: a used-up word is nulled in the side's own vector.
+class UnusedWords {
+ public:
+  explicit UnusedWords(std::vector<char *> &side) {
+    for (char *&word : side) by_key_[stricmp_key(word)].push_back(&word);
+  }
+  // Uses up every unused word equal to word; how many there were.
+  size_t use_up(const char *word) {
+    auto found = by_key_.find(stricmp_key(word));
+    if (found == by_key_.end()) return 0;
+    size_t count = found->second.size();
+    for (char **slot : found->second) *slot = nullptr;
+    by_key_.erase(found);
+    return count;
+  }
+
+ private:
+  std::unordered_map<std::u32string, std::vector<char **>> by_key_;
+};
 
 }  // namespace
 
 char *function_common(char *input) {
   std::vector<char *> left, right;
   if (!split_sides(input, &left, &right)) return func_empty();
+  UnusedWords unused(right);
   char *result = nullptr;
   for (char *word : left)
-    for (char *&other : right)
-      if (other && same_word(word, other)) {
-        malloc_strcat_word(&result, " ", word, kWordMode);
-        other = nullptr;  // used up
-      }
+    for (size_t n = unused.use_up(word); n > 0; n--)
+      malloc_strcat_word(&result, " ", word, kWordMode);
   return result ? result : func_empty();
 }
 
 char *function_diff(char *input) {
   std::vector<char *> left, right;
   if (!split_sides(input, &left, &right)) return func_empty();
+  UnusedWords unused(right);
   char *result = nullptr;
-  for (char *word : left) {
-    bool found = false;
-    for (char *&other : right)
-      if (other && same_word(word, other)) {
-        other = nullptr;
-        found = true;
-      }
-    if (!found) malloc_strcat_word(&result, " ", word, kWordMode);
-  }
+  for (char *word : left)
+    if (!unused.use_up(word)) malloc_strcat_word(&result, " ", word, kWordMode);
   for (char *other : right)
     if (other) malloc_strcat_word(&result, " ", other, kWordMode);
   return result ? result : func_empty();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "alloc.h"
 #include "arglist.h"
@@ -132,7 +133,10 @@ char *function_fnexist(char *input) {
 char *function_cexist(char *input) {
   char *word = next_function_word(&input);
   if (!word || !*word) return new_empty();
-  return new_truth(command_exist(word));
+  // What a user may type as a command: a built-in one or a command alias.
+  std::string name = word;
+  upper(name.data());
+  return new_truth(command_exist(word) || get_cmd_alias(name.c_str(), nullptr, nullptr));
 }
 
 char *function_functioncall(char *) {

@@ -339,6 +339,10 @@ void run_hook(hook_stru *hook, Current_hook *run, int display_at_call) {
 int do_hook_internal(int which, char **result, const char *format, va_list args) {
   if (!format) panic(1, "do_hook: format is NULL (hook type %d)", which);
   initialize_hook_functions();
+  // With nothing to run or show and no result wanted, the event's text is never formatted.
+  if (!result && (deny_all_hooks || !valid_hook_number(which) ||
+                  (!hook_functions[which].list && !hook_functions[which].implied)))
+    return -1;
   char *buffer = malloc_vsprintf(nullptr, format, args);
   auto hand_over = [&](int value) {
     if (result)

@@ -592,7 +592,8 @@ char *hookctl(char *input) {
     case kNumberOfListsOp:
       return new_number(kNumberOfLists);
     case kPopulatedLists:
-      yell("In function hookctl: unknown go: %d", kPopulatedLists);
+      // The message counts the operations from 1.
+      yell("In function hookctl: unknown go: %d", kPopulatedLists + 1);
       return new_string("");
     case kPackage: {
       char *package = next_word(&rest);

@@ -42,6 +42,7 @@
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
+#include "quit_wait.h"
 #include "recode.h"
 #include "runtime_stack.h"
 #include "screen.h"
@@ -105,6 +106,10 @@ namespace {
 
 int segv_recurse = 0;
 int in_it = 0;
+
+// A signal's exit ends the client within a second: it waits less for the servers to close.
+bool exit_by_signal = false;
+constexpr double kSignalExitQuitWait = 0.5;
 
 // The thread that runs the engine; until zelk_engine_main starts, every thread counts as it.
 std::atomic<bool> engine_thread_known{false};
@@ -538,7 +543,8 @@ void start_screen() {
 void run_startup_statements() {
   init_termkeys();
   make_local_stack("TOP");
-  parse_statement("ENCODING SCRIPTS UTF-8", 0, nullptr);
+  // The scripts' rule keeps its CP437 default: a script file in UTF-8 is never recoded, and one
+  // that is not UTF-8 needs an encoding that gives every byte a character (UTF-8 gives none).
   parse_statement("ALIAS purge {foreach $0 ii {purge $0.$ii};^ASSIGN -ii;^ASSIGN -$0}", 0, nullptr);
   load_ircrc();
   init_input();
@@ -636,6 +642,8 @@ void irc_exit(int really_quit, const char *format, ...) {
   }
   do_hook(kHookExit, "%s", reason);
   close_all_servers(reason);
+  // The servers take the QUIT and close; an exit a signal asked for may not wait long for them.
+  quit_wait_finish(exit_by_signal ? kSignalExitQuitWait : kQuitWaitSeconds);
 
   builtin_variable off = {nullptr, 0};
   logger(&off);
@@ -704,6 +712,7 @@ void coredump(int) {
 }
 
 void sig_irc_exit(int) {
+  exit_by_signal = true;
   irc_exit(1, nullptr);
 }
 

@@ -789,7 +789,7 @@ void lastlog(const char *, char *args, const char *) {
       say("LASTLOG: %s contains an invalid path", q.file);
       return;
     }
-    file.reset(std::fopen(path, "a"));
+    file.reset(std::fopen(path, "ae"));
     if (!file) {
       say("Couldn't open output file");
       return;

@@ -35,6 +35,15 @@ struct Unit {
 Unit next_unit(const char *p) {
   Unit unit{UnitKind::kEnd, 0, 0, {}};
   if (!*p) return unit;
+  auto byte = static_cast<unsigned char>(*p);
+  if (byte < 0x80 && byte != kAttributeMark) {  // ASCII, most of any text: a character of its own
+    unit.cp = byte;
+    unit.length = 1;
+    unit.kind = byte == 0x07   ? UnitKind::kBell
+                : byte == 0x0A ? UnitKind::kNewline
+                               : UnitKind::kChar;
+    return unit;
+  }
   if (*p == kAttributeMark && read_internal_attribute(p, &unit.attr, &unit.length) == 0) {
     unit.kind = UnitKind::kRecord;
     return unit;
@@ -54,6 +63,7 @@ Unit next_unit(const char *p) {
 
 // The columns a character takes: ^S moves the cursor one cell; controls take none.
 int char_columns(int32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return 1;
   if (cp == 0x13) return 1;
   int width = codepoint_numcolumns(cp);
   return width > 0 ? width : 0;
@@ -125,6 +135,7 @@ class LineBreaker {
       int32_t cp = next_code_point2(p, &offset, 1);
       if (!cp) break;
       break_chars_.push_back(cp);
+      if (cp > 0 && cp < 0x80) ascii_break_[cp] = true;
       p += offset;
     }
   }
@@ -142,6 +153,16 @@ class LineBreaker {
       if (c == cp) return true;
     return false;
   }
+  // The bytes from p on that are printable ASCII and no break: characters of one column each.
+  size_t plain_run(const char *p) const {
+    size_t n = 0;
+    for (auto c = static_cast<unsigned char>(p[n]); c > 0x20 && c < 0x7F && !ascii_break_[c];
+         c = static_cast<unsigned char>(p[++n])) {
+    }
+    return n;
+  }
+  // Adds the first characters of a plain run of n that fit, at least one; returns how many.
+  size_t add_plain(const char *p, size_t n);
   void make_prefix();
   // Ends the display line at byte `split` of line_, `split_attr` being the state there; the rest
   // of line_ goes on the next line. Returns false when the caller's line limit is reached.
@@ -153,6 +174,7 @@ class LineBreaker {
   bool at_limit_only_;
   int indenting_ = 0;
   std::vector<int32_t> break_chars_;
+  bool ascii_break_[0x80] = {};
 
   std::string line_;
   int cols_ = 0;
@@ -219,8 +241,31 @@ void LineBreaker::add_char(const char *p, const Unit &unit) {
   if (first_line_ && !indent_marked_) indent_marked_ = indent_pending_ = true;
 }
 
+size_t LineBreaker::add_plain(const char *p, size_t n) {
+  // What the loop in run does for each of them: the first takes the indent, and each takes one
+  // column while the line has room (a line takes at least one character).
+  int room = max_cols_ - cols_;
+  size_t take = room < 1 ? 1 : static_cast<size_t>(room);
+  if (take > n) take = n;
+  dropping_blanks_ = false;
+  if (indent_pending_) {
+    indent_ = cols_;
+    indent_pending_ = false;
+  }
+  line_.append(p, take);
+  has_text_ = true;
+  cols_ += static_cast<int>(take);
+  return take;
+}
+
 int LineBreaker::run(const char *text) {
   for (const char *p = text; *p;) {
+    // A run of plain characters that starts where the line has room goes in at once.
+    if (!(has_text_ && cols_ >= max_cols_))
+      if (size_t n = plain_run(p)) {
+        p += add_plain(p, n);
+        continue;
+      }
     Unit unit = next_unit(p);
     switch (unit.kind) {
       case UnitKind::kEnd:
@@ -335,6 +380,10 @@ namespace {
 class TerminalText {
  public:
   void add(int32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F && console_is_utf8()) {
+      text_ += static_cast<char>(cp);
+      return;
+    }
     char bytes[16];
     ucs_to_console(cp, bytes, sizeof(bytes));
     text_.append(bytes);
@@ -384,7 +433,7 @@ int output_with_count(const char *str, int clreol, int output) {
           break;
         }
         if (unit.cp >= 0x80 && unit.cp <= 0x9F && !allow_c1) break;
-        int width = codepoint_numcolumns(unit.cp);
+        int width = unit.cp >= 0x20 && unit.cp < 0x7F ? 1 : codepoint_numcolumns(unit.cp);
         if (width > 0) cols += width;
         if (output) terminal_text.add(unit.cp);
         break;

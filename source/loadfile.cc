@@ -1,6 +1,9 @@
 // Script file reading: the stream handle and the in-memory line and byte readers.
 #include "loadfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -19,11 +22,34 @@ constexpr int kMaxFailedReads = 8;
 
 // ---- The handle ---------------------------------------------------------------------------------
 
+namespace {
+
+// The open flags of an fopen mode ("r", "w", "a", each with "+"; other letters are ignored).
+int open_flags(const char *mode) {
+  bool both = strchr(mode, '+') != nullptr;
+  switch (*mode) {
+    case 'w':
+      return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+      return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+      return both ? O_RDWR : O_RDONLY;
+  }
+}
+
+}  // namespace
+
 zelk_loadfile *zelk_fopen(const char *filename, const char *mode, int do_error) {
   auto *elf = static_cast<zelk_loadfile *>(new_malloc(sizeof(zelk_loadfile)));
   elf->eof = 0;
-  elf->fp = fopen(filename, mode);
+  // Never waiting: a FIFO without a peer or a device opens (or fails) at once, and reads and
+  // writes that would wait fail instead. Not inherited by the programs the client starts.
+  int fd = open(filename, open_flags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
+  elf->fp = fd < 0 ? nullptr : fdopen(fd, mode);
   if (!elf->fp) {
+    int error = errno;
+    if (fd >= 0) close(fd);
+    errno = error;
     if (do_error) yell("Cannot open file %s: %s", filename, strerror(errno));
     new_free(&elf);
     return nullptr;

@@ -10,10 +10,12 @@
 #include "input.h"
 #include "irc.h"
 #include "newio.h"
+#include "outbound.h"
 #include "output.h"
 #include "output_context.h"
 #include "panic.h"
 #include "screen.h"
+#include "server.h"
 #include "signal_names.h"
 #include "signals.h"
 #include "statement.h"
@@ -111,6 +113,7 @@ void io(const char *what) {
   get_child_exit(-1);
   if (level == 1 && need_defered_commands) do_defered_commands();
   window_check_servers();
+  for (int refnum = 0; refnum < number_of_servers; refnum++) report_unsent(refnum);
   window_check_channels();
   if (need_redraw) redraw_all_screens();
   if (x_debug & kXdebugSequencePoints) update_all_status();

@@ -220,9 +220,10 @@ void encrypt_cmd(const char *command, char *args, const char *) {
   char *rest = args;
   while (char *word = universal_next_arg_count(rest, &rest, 1, 1, 1, "\"")) {
     if (*word == '-') {
-      if (!my_stricmp(word, "-REMOVE")) {
+      // -REMOVE and -CLEAR may be shortened; a cipher's option is a whole word.
+      if (word[1] && !my_strnicmp(word, "-REMOVE", strlen(word))) {
         remove = true;
-      } else if (!my_stricmp(word, "-CLEAR")) {
+      } else if (word[1] && !my_strnicmp(word, "-CLEAR", strlen(word))) {
         clear_crypto_list();
       } else {
         const ciphertypes *row = ciphers;

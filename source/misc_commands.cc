@@ -113,15 +113,25 @@ void botmodecmd(const char *, char *, const char *) {
     say("Bot mode can only be entered from Dumb mode.");
     return;
   }
+  // The hang-up signal is ignored before the fork, so that the parent's exit cannot hang the child
+  // up; the fork comes before the rest, so that a client that cannot fork stays as it was and says
+  // why where it can still be read.
+  sigfunc hangup = my_signal(SIGHUP, SIG_IGN);
+  pid_t child = fork();
+  if (child < 0) {
+    int error = errno;
+    my_signal(SIGHUP, hangup);
+    yell("Could not fork to become a bot: %s", strerror(error));
+    return;
+  }
+  if (child > 0) _exit(0);
   use_input = 0;
   background = 1;
-  my_signal(SIGHUP, SIG_IGN);
   if (!freopen("/dev/null", "w", stdout)) {
     yell("Could not redirect stdout to /dev/null.  Can't become a bot.");
     return;
   }
   new_close_with_option(0, 0);
-  if (fork()) _exit(0);
 }
 
 void abortcmd(const char *, char *, const char *) {

@@ -15,17 +15,20 @@ namespace {
 int depth = 0;
 bool refusing = false;  // a level was refused; cleared when the depth is back to 0
 
-// The lowest usable stack address of the calling thread; 0 when it cannot be told.
+// The lowest usable stack address of the calling thread; 0 when it cannot be told. Asked for once
+// per thread; the variables need no initialiser of their own, so reading them costs no call.
 uintptr_t stack_floor() {
-  thread_local uintptr_t floor = [] {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
-    void *base = nullptr;
-    size_t size = 0;
-    int rc = pthread_attr_getstack(&attr, &base, &size);
-    pthread_attr_destroy(&attr);
-    return rc == 0 ? reinterpret_cast<uintptr_t>(base) : uintptr_t{0};
-  }();
+  thread_local bool known = false;
+  thread_local uintptr_t floor = 0;
+  if (known) return floor;
+  known = true;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return floor;
+  void *base = nullptr;
+  size_t size = 0;
+  int rc = pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  if (rc == 0) floor = reinterpret_cast<uintptr_t>(base);
   return floor;
 }
 

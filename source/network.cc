@@ -102,7 +102,7 @@ int family(const SSu *address) {
 // ---- Sockets ----
 
 int client_socket(int af) {
-  int fd = socket(af, SOCK_STREAM, 0);
+  int fd = socket(af, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     syserr(-1, "Socket: socket(%d,%d,%d) failed: %s", af, 1, 0, strerror(errno));
     return -1;
@@ -183,7 +183,7 @@ int client_connect(SSu *local, socklen_t local_len, SSu *remote, socklen_t remot
 
 int my_accept(int fd, SSu *addr, socklen_t *len) {
   set_non_blocking(fd);
-  int new_fd = accept(fd, &addr->sa, len);
+  int new_fd = accept4(fd, &addr->sa, len, SOCK_CLOEXEC);
   int error = errno;
   set_blocking(fd);
   if (new_fd < 0) {

@@ -1,6 +1,7 @@
 // The descriptor layer.
 #include "newio.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "panic.h"
 #include "ssl.h"
 #include "timer.h"
+#include "timeutil.h"
 #include "xdebug.h"
 
 int global_max_vfd = -1;
@@ -29,6 +31,7 @@ constexpr unsigned kBufferStep = 8192;  // initial size and growth step of every
 constexpr size_t kReadSize = 8192;      // at most this much is read per ready descriptor and pass
 constexpr int kMaxSegments = 16;        // appends allowed without the owner taking a line
 constexpr int kMaxZeroTimeouts = 10000;
+constexpr size_t kKeptUnsentSize = 65536;  // an emptied queue keeps its block up to this size
 
 struct myio_struct {
   int channel;
@@ -45,6 +48,18 @@ struct myio_struct {
   void (*failure_callback)(int vfd, int error);
   int quiet;
   int server;  // refnum messages are reported for; -1 none
+  // Bytes accepted by new_write and not yet taken by the system: unsent[unsent_pos ..
+  // unsent_len), written in order whenever the wait finds the descriptor writable.
+  char *unsent;
+  size_t unsent_pos;
+  size_t unsent_len;
+  size_t unsent_size;
+  struct timeval unsent_moved;  // when the system last took bytes (or the queue was empty)
+  short close_when_sent;        // closed by its owner: close it once the queue is empty
+  short stall_told;             // bit 1: told the queue is slow; bit 2: told it refused bytes
+  short refused;                // a write was refused for want of room since the queue moved
+  int write_error;              // errno of the write that failed; the queue is dropped then
+  short at_end;                 // the failure was the end of the input (or a read error)
 };
 
 bool initialized = false;
@@ -61,6 +76,7 @@ std::vector<myio_struct *> closed_records;
 
 void free_record(myio_struct *rec) {
   new_free(&rec->buffer);
+  new_free(&rec->unsent);
   new_free(&rec);
 }
 
@@ -214,6 +230,87 @@ const IoType io_types[] = {
 // clang-format on
 static_assert(std::size(io_types) == kIoPassthroughWrite - kIoRead + 1);
 
+// ---- The queue of unsent bytes ----
+
+size_t unsent_bytes(const myio_struct *rec) {
+  return rec->unsent_len - rec->unsent_pos;
+}
+
+ssize_t write_some(int vfd, const char *data, size_t len) {
+  return is_fd_ssl_enabled(vfd) ? ssl_write(vfd, data, len) : write(vfd, data, len);
+}
+
+// Writes what the system takes of data now: the count taken, or -1 when the write failed (EAGAIN
+// is not a failure: the count is then what was taken before it).
+ssize_t write_now(int vfd, const char *data, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = write_some(vfd, data + done, len - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n == 0) errno = EIO;
+    return -1;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+void append_unsent(myio_struct *rec, const char *data, size_t len) {
+  if (rec->unsent_len + len > rec->unsent_size && rec->unsent_pos) {
+    memmove(rec->unsent, rec->unsent + rec->unsent_pos, unsent_bytes(rec));
+    rec->unsent_len -= rec->unsent_pos;
+    rec->unsent_pos = 0;
+  }
+  if (rec->unsent_len + len > rec->unsent_size) {
+    size_t size = rec->unsent_size ? rec->unsent_size : kBufferStep;
+    while (size < rec->unsent_len + len) size *= 2;
+    new_realloc(&rec->unsent, size);
+    rec->unsent_size = size;
+  }
+  memcpy(rec->unsent + rec->unsent_len, data, len);
+  rec->unsent_len += len;
+}
+
+// Writes what the system takes of the queue. False when the write failed: the queue is dropped
+// (said unless quiet) and write_error keeps the reason for the owner's next new_write.
+bool drain_unsent(myio_struct *rec) {
+  size_t waiting = unsent_bytes(rec);
+  if (!waiting) return true;
+  ssize_t done = write_now(rec->channel, rec->unsent + rec->unsent_pos, waiting);
+  if (done < 0) {
+    rec->write_error = errno;
+    if (!rec->quiet)
+      syserr(rec->server, "new_write: write(%d) failed: %s (%zu bytes not sent)", rec->channel,
+             strerror(errno), waiting);
+    rec->unsent_pos = rec->unsent_len = 0;
+    return false;
+  }
+  if (done) get_time(&rec->unsent_moved);
+  rec->unsent_pos += static_cast<size_t>(done);
+  if (rec->unsent_pos == rec->unsent_len) {
+    rec->unsent_pos = rec->unsent_len = 0;
+    rec->stall_told = rec->refused = 0;
+    // What a long stall made room for is given back.
+    if (rec->unsent_size > kKeptUnsentSize) {
+      new_free(&rec->unsent);
+      rec->unsent_size = 0;
+    }
+  }
+  return true;
+}
+
+// The wait found the descriptor writable (or failed): write the queue, and close a descriptor
+// whose owner let it go once nothing is left for it.
+void unsent_event(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec) return;
+  bool written = drain_unsent(rec);
+  if (rec->close_when_sent && (!written || !unsent_bytes(rec))) new_close_with_option(vfd, 0);
+}
+
 // ---- The wait ----
 
 void fd_is_invalid(int vfd) {
@@ -237,6 +334,7 @@ void new_io_event(int vfd) {
   if ((rec = lookup(vfd)) == nullptr) return;
   if (count <= 0) {
     rec->error = -1;
+    rec->at_end = 1;
     rec->clean = 0;
     if (!rec->quiet) syserr(rec->server, "new_io_event: fd %d must be closed", vfd);
     trace("VFD [%d] FAILED [%d]", vfd, count);
@@ -256,6 +354,7 @@ int kdoit(struct timeval *timeout) {
   std::vector<struct pollfd> watched;
   for (int vfd = 0; vfd <= global_max_channel; vfd++) {
     short events = (readables[vfd] ? POLLIN : 0) | (writables[vfd] ? POLLOUT : 0);
+    if (io_rec[vfd] && unsent_bytes(io_rec[vfd])) events |= POLLOUT;
     if (events) watched.push_back({vfd, events, 0});
   }
   struct timespec ts;
@@ -285,9 +384,18 @@ int kdoit(struct timeval *timeout) {
     errno = EBADF;
     return -1;
   }
-  // A hang-up or an error counts as ready, as select reports it: the I/O callback finds out.
-  for (const struct pollfd &entry : watched)
-    if (entry.revents) new_io_event(entry.fd);
+  // A hang-up or an error counts as ready, as select reports it: the I/O callback finds out, and
+  // the queue's write.
+  constexpr short kTrouble = POLLHUP | POLLERR;
+  for (const struct pollfd &entry : watched) {
+    int vfd = entry.fd;
+    if (!entry.revents) continue;
+    myio_struct *rec = lookup(vfd);
+    if (rec && unsent_bytes(rec) && (entry.revents & (POLLOUT | kTrouble))) unsent_event(vfd);
+    if ((readables[vfd] && (entry.revents & (POLLIN | kTrouble))) ||
+        (writables[vfd] && (entry.revents & (POLLOUT | kTrouble))))
+      new_io_event(vfd);
+  }
   return ready;
 }
 
@@ -372,6 +480,67 @@ int new_close_with_option(int vfd, int is_virtual) {
   return -1;
 }
 
+int new_write(int vfd, const void *data, size_t len, size_t bound) {
+  const char *bytes = static_cast<const char *>(data);
+  myio_struct *rec = lookup(vfd);
+  if (!rec) return write_some(vfd, bytes, len) < 0 ? -1 : 0;
+  if (rec->write_error) {
+    errno = rec->write_error;
+    return -1;
+  }
+  // Once full, refused until the queue has emptied: what is written then never leaves a gap.
+  // (Bytes too many for even an empty queue are refused alone.)
+  if (rec->refused || unsent_bytes(rec) + len > bound) {
+    if (unsent_bytes(rec)) rec->refused = 1;
+    errno = ENOBUFS;
+    return -1;
+  }
+  // Asked each time: a TLS handshake, for one, puts its socket back to waiting.
+  int flags = fcntl(vfd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(vfd, F_SETFL, flags | O_NONBLOCK);
+  if (!unsent_bytes(rec)) {
+    // Nothing waits before these bytes: the system takes what it can at once.
+    ssize_t done = write_now(vfd, bytes, len);
+    if (done < 0) {
+      rec->write_error = errno;
+      return -1;
+    }
+    bytes += done;
+    len -= static_cast<size_t>(done);
+    get_time(&rec->unsent_moved);
+  }
+  if (len) append_unsent(rec, bytes, len);
+  return 0;
+}
+
+size_t get_unsent_bytes(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  return rec ? unsent_bytes(rec) : 0;
+}
+
+int new_write_stalled(int vfd, double seconds) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec) return 0;
+  if (rec->refused && !(rec->stall_told & 2)) {
+    rec->stall_told |= 3;
+    return 2;
+  }
+  if (unsent_bytes(rec) && !(rec->stall_told & 1) &&
+      time_diff(rec->unsent_moved, get_time(nullptr)) >= seconds) {
+    rec->stall_told |= 1;
+    return 1;
+  }
+  return 0;
+}
+
+int new_close_when_sent(int vfd) {
+  myio_struct *rec = lookup(vfd);
+  if (!rec || !unsent_bytes(rec)) return new_close_with_option(vfd, 0);
+  readables[vfd] = writables[vfd] = 0;
+  rec->close_when_sent = 1;
+  return -1;
+}
+
 int dgets_buffer(int vfd, const void *data, ssize_t len) {
   if (len < 0) return 0;
   myio_struct *rec = lookup(vfd);
@@ -421,14 +590,16 @@ ssize_t dgets(int vfd, char *buf, size_t buflen, int buffer) {
   }
   myio_struct *rec = lookup(vfd);
   if (!rec) panic(1, "dgets called on unsetup vfd %d", vfd);
-  if (rec->error) {
-    if (!rec->quiet) syserr(rec->server, "dgets: fd [%d] must be closed", vfd);
-    return -1;
-  }
-
   const char *start = rec->buffer + rec->read_pos;
   size_t available = rec->write_pos - rec->read_pos;
   bool line_mode = buffer == 0 || buffer == 1;
+  // What came before the end of the input is still handed over, a last line without its newline
+  // too; the owner learns of the end afterwards.
+  bool last_lines = rec->error && rec->at_end && available && line_mode;
+  if (rec->error && !last_lines) {
+    if (!rec->quiet) syserr(rec->server, "dgets: fd [%d] must be closed", vfd);
+    return -1;
+  }
   if (!available) {
     rec->read_pos = rec->write_pos = 0;
     rec->clean = 1;
@@ -441,17 +612,22 @@ ssize_t dgets(int vfd, char *buf, size_t buflen, int buffer) {
     case 1:
     case 0: {
       const char *newline = static_cast<const char *>(memchr(start, '\n', available));
-      if (!newline && buffer == 1) {
+      if (!newline && buffer == 1 && !last_lines) {
         rec->clean = 1;
         return 0;
       }
       size_t consumed = newline ? static_cast<size_t>(newline - start) + 1 : available;
+      // A last line given its newline keeps room for it; what does not fit comes next time.
+      if (!newline && last_lines && consumed >= buflen && buflen > 1) consumed = buflen - 1;
       size_t copied = consumed < buflen ? consumed : buflen;
       memcpy(buf, start, copied);
       if (consumed > copied) {
         buf[copied - 1] = '\n';
         trace("VFD [%d], Truncated (did [%ld], max [%ld])", vfd, static_cast<long>(consumed),
               static_cast<long>(copied));
+      } else if (!newline && last_lines) {
+        if (copied < buflen) copied++;
+        buf[copied - 1] = '\n';
       }
       buf[copied] = 0;
       rec->read_pos += static_cast<unsigned>(consumed);
@@ -478,7 +654,7 @@ ssize_t dgets(int vfd, char *buf, size_t buflen, int buffer) {
   }
   if (rec->read_pos == rec->write_pos) {
     rec->read_pos = rec->write_pos = 0;
-    rec->clean = 1;
+    rec->clean = !rec->error;  // a failed descriptor's owner is called until it closes it
   }
   return result;
 }
@@ -524,6 +700,10 @@ void new_unhold_fd(int vfd) {
   if (!rec) return;
   readables[vfd] = 1;
   rec->held = 0;
+}
+
+void new_quiet_fd(int vfd) {
+  if (myio_struct *rec = lookup(vfd)) rec->quiet = 1;
 }
 
 int get_pending_bytes(int vfd) {

@@ -40,13 +40,15 @@ const char *intmaxtoa(intmax_t n) {
 const char *ftoa(double x) {
   static char buffer[kNumberBufferSize];
   char *last = buffer + sizeof buffer - 1;
-  if (get_int_var(FLOATING_POINT_MATH_VAR)) {
+  bool floating = get_int_var(FLOATING_POINT_MATH_VAR);
+  if (!floating) x = std::trunc(x);
+  if (x == 0) x = 0;  // a negative zero (-1 * 0, -4 % 2, -0.5 cut) is written "0"
+  if (floating) {
     int precision = get_int_var(FLOATING_POINT_PRECISION_VAR);
     return terminated(buffer,
                       std::to_chars(buffer, last, x, std::chars_format::general, precision));
   }
-  return terminated(buffer,
-                    std::to_chars(buffer, last, std::trunc(x), std::chars_format::fixed, 0));
+  return terminated(buffer, std::to_chars(buffer, last, x, std::chars_format::fixed, 0));
 }
 
 long parse_number(char **str) {

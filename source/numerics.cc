@@ -295,6 +295,7 @@ Next update_state(int numeric, const char *from, const char *comm, char **ArgLis
       if (!A[1]) return Next::kOdd;
       if (check_server_redirect(from_server, A[1]) || check_server_wait(from_server, A[1]))
         return Next::kStop;
+      userhost_refused(from_server, A[1]);
       return Next::kHooks;
     case 432:
     case 433:

@@ -1,4 +1,4 @@
-// The outbound formatter: one protocol line per call, written to the server at once.
+// The outbound formatter: one protocol line per call, handed to the descriptor layer's queue.
 #include "outbound.h"
 
 #include <unistd.h>
@@ -12,10 +12,12 @@
 #include "display_line.h"
 #include "hook.h"
 #include "irc.h"
+#include "newio.h"
 #include "output.h"
 #include "recode.h"
 #include "server.h"
 #include "ssl.h"
+#include "utf8.h"
 #include "vars.h"
 #include "xdebug.h"
 
@@ -25,23 +27,8 @@ namespace {
 constexpr size_t kMaxLine = 510;
 constexpr size_t kFormatLimit = 2048;
 constexpr size_t kLineBuffer = 22529;
-
-// The length of text cut to at most `limit` bytes without splitting a UTF-8 character: when the
-// cut falls inside a well-formed sequence, the whole character goes. Bytes that do not form UTF-8
-// (text already converted to another character set) are cut where the limit falls.
-size_t utf8_cut_length(const char *text, size_t len, size_t limit) {
-  if (len <= limit) return len;
-  const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-  size_t start = limit;
-  while (start > 0 && limit - start < 3 && (bytes[start] & 0xC0) == 0x80) start--;
-  if (start == limit) return limit;
-  unsigned char lead = bytes[start];
-  size_t seq = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (lead < 0xC0 || lead >= 0xF8) return limit;
-  // A lead byte whose sequence ends at or before the limit means the bytes after it were not its
-  // continuation: not UTF-8, keep the byte cut.
-  return start + seq > limit ? start : limit;
-}
+// A server that has taken none of the queued bytes for this long is said not to be reading.
+constexpr double kStallSeconds = 10;
 
 // Replaces buf by a copy of text (at most cap - 1 bytes).
 void store(char *buf, size_t cap, const char *text) {
@@ -140,13 +127,35 @@ void vsend_to_aserver_with_payload(int refnum, const char *payload, const char *
   from_server = saved_from_server;
 }
 
+void report_unsent(int refnum) {
+  Server *s = get_server(refnum);
+  if (!s || s->des == -1) return;
+  int stall = new_write_stalled(s->des, kStallSeconds);
+  if (!stall) return;
+  int saved_from_server = from_server;
+  from_server = refnum;  // told in the server's window
+  switch (stall) {
+    case 1:
+      say("Server %s is not reading: %zu bytes wait to be sent", get_server_name(refnum),
+          get_unsent_bytes(s->des));
+      break;
+    case 2:
+      say("Server %s is not reading: %zu bytes wait to be sent, and lines are dropped until it "
+          "has taken them",
+          get_server_name(refnum), get_unsent_bytes(s->des));
+      break;
+  }
+  from_server = saved_from_server;
+}
+
 void send_to_aserver_raw(int refnum, size_t len, const char *buffer) {
   if (refnum == -1) refnum = from_server;
   Server *s = get_server(refnum);
   if (!s || s->des == -1 || !buffer) return;
-  ssize_t written =
-      is_fd_ssl_enabled(s->des) ? ssl_write(s->des, buffer, len) : write(s->des, buffer, len);
-  if (written != -1) return;
+  int written = new_write(s->des, buffer, len, kUnsentBound);
+  bool refused = written < 0 && errno == ENOBUFS;
+  report_unsent(refnum);
+  if (written == 0 || refused) return;
   if (get_int_var(NO_FAIL_DISCONNECT_VAR) || !is_server_registered(refnum)) return;
   say("Write to server failed.  Resetting connection.");
   set_server_state(refnum, SERVER_ERROR);

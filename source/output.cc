@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -47,12 +48,18 @@ void append_bounded(std::string *line, const char *text) {
 
 void append_formatted(std::string *line, const char *format, va_list args) {
   size_t at = line->size();
+  // Most lines fit a buffer on the stack and are formatted once; a longer one is measured there.
+  char first[1024];
   va_list measure;
   va_copy(measure, args);
-  int need = vsnprintf(nullptr, 0, format, measure);
+  int need = vsnprintf(first, sizeof first, format, measure);
   va_end(measure);
   if (need <= 0) return;
   size_t take = std::min(static_cast<size_t>(need), kLineMax - at);
+  if (static_cast<size_t>(need) < sizeof first) {
+    line->append(first, take);
+    return;
+  }
   line->resize(at + take);
   // vsnprintf ends with the NUL, which lands on the string's own terminator.
   vsnprintf(line->data() + at, take + 1, format, args);
@@ -223,9 +230,15 @@ int swap_window_display(int flag) {
 // ---- Screens ------------------------------------------------------------------------------------
 
 // The full-screen start: the main screen on the front end's grid with its first window. Without
-// a front end (term_init missing or failing) the engine stays on standard output.
+// a front end (term_init missing or failing) the engine stays on standard output, and when the
+// user asked for a window, says why there is none. Here, after the command line was read: the
+// switches that only print and exit have nothing to do with windows.
 int init_screen() {
-  if (!term_init || term_init() < 0) return -1;
+  if (!term_init || term_init() < 0) {
+    if (const char *why = pm_display_missing ? pm_display_missing() : nullptr)
+      std::fprintf(stderr, "zelk: no window (%s): using standard input and output\n", why);
+    return -1;
+  }
   term_clrscr();
   term_resize();
   create_new_screen();

@@ -61,9 +61,10 @@ int zelk_getaddrinfo(const char *node, const char *service, const struct addrinf
   address->sin_port = htons(static_cast<uint16_t>(port));
 
   if (node) {
-    in_addr_t dotted = inet_addr(node);
-    if (dotted != INADDR_NONE) {
-      address->sin_addr.s_addr = dotted;
+    // inet_aton rather than inet_addr, whose failure value is also the valid 255.255.255.255.
+    struct in_addr dotted;
+    if (inet_aton(node, &dotted)) {
+      address->sin_addr = dotted;
     } else {
       struct hostent *entry = nullptr;
       if (!(flags & AI_NUMERICHOST)) entry = gethostbyname(node);

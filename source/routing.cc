@@ -70,6 +70,27 @@ void write_to_stdout(const char *text) {
   fputc('\n', stdout);
 }
 
+// Whether every byte of text is printable ASCII, which normalising leaves as it is.
+bool plain_ascii(const char *text) {
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++)
+    if (*p < 0x20 || *p >= 0x7F) return false;
+  return true;
+}
+
+// The plain standard-output mode's terminal: the text as the window would show it, without its
+// attribute changes (colour, bold, reverse...), which no terminal reads in the client's codes.
+void write_plain_to_stdout(const char *text) {
+  if (plain_ascii(text)) {
+    write_to_stdout(text);
+    return;
+  }
+  char *normalized = new_normalize_string(text, 0, display_line_mangler);
+  char *plain = normalized_string_to_plain_text(normalized);
+  write_to_stdout(plain);
+  new_free(&plain);
+  new_free(&normalized);
+}
+
 // The first window, in traversal order, for which `wanted` holds; 0 when none.
 template <typename Pred>
 int first_window(Pred wanted) {
@@ -162,7 +183,7 @@ void add_to_screen(const char *text) {
     if (privileged_output ||
         routing_outside.hook(kHookWindow, "%u %s", current->user_refnum, text)) {
       log_line(refnum, text);
-      write_to_stdout(text);
+      write_plain_to_stdout(text);
     }
     return;
   }

@@ -52,7 +52,7 @@ void close_stream(FILE *fp) {
 
 // One socket pair: ours is [0], the front end's [1]. Both -1 when it cannot be made.
 void make_channel(int fds[2]) {
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) fds[0] = fds[1] = -1;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) fds[0] = fds[1] = -1;
 }
 
 // The main screen's input. In the plain standard-output mode typed lines come from standard

@@ -378,6 +378,19 @@ bool may_change(SDBM *db, sdbm_datum key) {
   return true;
 }
 
+// Puts back the pair that a replacement took out before it found no room for the new one; its
+// page (the split pages included) has held it before, so it fits again. errno is kept.
+void restore_pair(SDBM *db, uint32_t h, sdbm_datum key, const std::string &value) {
+  int saved = errno;
+  sdbm_datum val = {const_cast<char *>(value.data()), static_cast<int>(value.size())};
+  if (sdbm__getpage(db, h) && !sdbm__seepair(db->page_buf, key) &&
+      sdbm__fitpair(db->page_buf, key.dsize + val.dsize)) {
+    sdbm__putpair(db->page_buf, key, val);
+    write_page(db, db->page_buf, db->page_no);
+  }
+  errno = saved;
+}
+
 // Records the I/O failure that errno describes; -1 for the caller to return.
 int failed(SDBM *db) {
   record_io_failure(db);
@@ -395,11 +408,18 @@ int sdbm_store(SDBM *db, sdbm_datum key, sdbm_datum val, int flags) {
   }
   uint32_t h = sdbm__hash(key.dptr, key.dsize);
   if (!sdbm__getpage(db, h)) return failed(db);
-  if (flags == SDBM_REPLACE)
+  int old_at = sdbm__seepair(db->page_buf, key);
+  if (old_at && flags != SDBM_REPLACE) return 1;
+  std::string old_value;
+  if (old_at) {
+    sdbm_datum old = value_of(db->page_buf, old_at);
+    old_value.assign(old.dptr, static_cast<size_t>(old.dsize));
     sdbm__delpair(db->page_buf, key);
-  else if (sdbm__seepair(db->page_buf, key))
-    return 1;
-  if (!sdbm__fitpair(db->page_buf, need) && !sdbm__makroom(db, h, need)) return failed(db);
+  }
+  if (!sdbm__fitpair(db->page_buf, need) && !sdbm__makroom(db, h, need)) {
+    if (old_at) restore_pair(db, h, key, old_value);
+    return failed(db);
+  }
   sdbm__putpair(db->page_buf, key, val);
   if (!write_page(db, db->page_buf, db->page_no)) return failed(db);
   return 0;

@@ -584,7 +584,7 @@ void destroy_server_list() {
 int read_server_file(const char *path) {
   char full[kPathBufferSize];
   if (normalize_filename(path, full) < 0) return -1;
-  FILE *file = fopen(full, "r");
+  FILE *file = fopen(full, "re");
   if (!file) return -1;
   char line[kServerFileLine];
   char *group = nullptr;

@@ -25,6 +25,7 @@
 #include "outbound.h"
 #include "output.h"
 #include "output_context.h"
+#include "quit_wait.h"
 #include "resolver.h"
 #include "server.h"
 #include "server_input.h"
@@ -270,9 +271,11 @@ void ssl_result(int refnum) {
   if (got == static_cast<ssize_t>(sizeof result)) memcpy(&result, buf, sizeof result);
   if (result != 0) {
     syserr(refnum, "SSL_connect returned [%d]", result);
-    if (got == static_cast<ssize_t>(sizeof result) && result > 0)
+    // The word is the library's error class, not an errno: the session keeps the reason.
+    const char *why = get_ssl_handshake_error(s->des);
+    if (got == static_cast<ssize_t>(sizeof result) && result > 0 && *why)
       syserr(refnum, "Could not connect to server [%d] address [%d] because of error: %s", refnum,
-             s->addr_counter, strerror(result));
+             s->addr_counter, why);
     else
       syserr(refnum, "Could not connect to server [%d] address [%d]: (Internal error)", refnum,
              s->addr_counter);
@@ -383,7 +386,7 @@ int grab_server_address(int refnum) {
   say("Performing DNS lookup for [%s] (server %d)", host_or_none(s), refnum);
 
   int pair[2] = {-1, -1};
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) < 0) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) < 0) {
     yell("socketpair: %s", strerror(errno));
     pair[0] = pair[1] = -1;
   }
@@ -623,7 +626,14 @@ void close_server(int refnum, const char *message) {
     set_server_state(refnum, SERVER_EOF);
   }
   do_hook(kHookServerLost, "%d %s %s", refnum, host_or_none(s), quit.c_str());
-  if (s->des != -1) s->des = new_close_with_option(s->des, 0);
+  if (s->des != -1) {
+    // After QUIT the server closes: until it does, the connection is left to finish.
+    if (!quit.empty())
+      quit_wait_add(s->des);
+    else
+      new_close_with_option(s->des, 0);
+    s->des = -1;
+  }
   set_server_state(refnum, SERVER_CLOSED);
 }
 
@@ -676,7 +686,7 @@ void do_server(int fd) {
     pop_message_from(context);
     from_server = primary_server;
   }
-  if (!claimed) {
+  if (!claimed && !quit_wait_read(fd)) {
     syserr(-1, "FD [%d] says it is a server but no server claims it.  Closing it", fd);
     new_close_with_option(fd, 0);
   }

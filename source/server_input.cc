@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "alloc.h"
 #include "hook.h"
@@ -44,8 +43,8 @@ int server_input_read(int refnum, int fd) {
   size_t message_bytes = s->line_length > 0 ? static_cast<size_t>(s->line_length) : kMessageBytes;
   if (message_bytes > kLongestMessage) message_bytes = kLongestMessage;
   size_t size = kTagBytes + message_bytes + 1;
-  std::vector<char> line_buffer(size);
-  char *buffer = line_buffer.data();
+  // dgets ends what it copies with a NUL: nothing past it is read, so the buffer is not cleared.
+  char buffer[kTagBytes + kLongestMessage + 1];
   ssize_t got = dgets(fd, buffer, size - 1, 1);
   if (got < 0) return -1;
   if (got == 0) return 0;

@@ -445,7 +445,8 @@ void xquote(const char *, char *args, const char *) {
       const char *desc = take_word(&args);
       refnum = desc ? str_to_servref(desc) : -1;
       if (!is_server_open(refnum)) {
-        say("XQUOTE: Server %d is not connected", refnum);
+        // Named as the user wrote it: a server that does not exist has no refnum to show.
+        say("XQUOTE: Server %s is not connected", desc ? desc : std::to_string(refnum).c_str());
         return;
       }
     } else if (starts_with(name, "U")) {

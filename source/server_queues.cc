@@ -22,6 +22,8 @@
 #include "server_session.h"
 #include "statement.h"
 #include "symbol_table.h"
+#include "timer.h"
+#include "timeutil.h"
 #include "who.h"
 #include "words.h"
 
@@ -41,6 +43,7 @@ struct UserhostEntryT {
   std::string extra;
   UserhostEntryT *next = nullptr;
   UserhostCallback func = nullptr;
+  struct timeval sent_time = {0, 0};  // when it went in flight
 };
 
 namespace {
@@ -209,12 +212,65 @@ const char *const kNoNicksMessages[] = {"USERIP -cmd with no nicks specified",
                                         "USERHOST -cmd with no nicks specified",
                                         "USRIP -cmd with no nicks specified"};
 
+// A request the server has not answered in this time is dropped, so that the ones behind it (and
+// notify's) are not held for ever.
+constexpr double kUserhostAnswerSeconds = 30;
+
+std::string userhost_timer_name(int refnum) {
+  return "USERHOST_WAIT_" + std::to_string(refnum);
+}
+
+int userhost_timed_out(void *data);
+
+// A one-shot timer for the oldest request in flight, when there is one and no timer yet.
+void arm_userhost_timer(int refnum) {
+  Server *s = get_server(refnum);
+  if (!s || !s->userhost_in_flight) return;
+  std::string name = userhost_timer_name(refnum);
+  if (timer_exists(name.c_str()) == 1) return;
+  struct timeval now;
+  timer_clock(&now);
+  double left = kUserhostAnswerSeconds - time_diff(s->userhost_in_flight->sent_time, now);
+  add_timer(0, name.c_str(), left > 0.001 ? left : 0.001, 1, userhost_timed_out,
+            reinterpret_cast<void *>(static_cast<intptr_t>(refnum)), nullptr, kServerTimer, refnum,
+            1, 0);
+}
+
 void userhost_queue_send(int refnum) {
   Server *s = get_server(refnum);
   if (!s) return;
   if (UserhostEntryT *entry =
-          next_to_send(&s->userhost_waiting, &s->userhost_in_flight, s->userhost_max))
+          next_to_send(&s->userhost_waiting, &s->userhost_in_flight, s->userhost_max)) {
+    timer_clock(&entry->sent_time);
     send_to_aserver(refnum, entry->format, entry->userhost_asked.c_str());
+  }
+  arm_userhost_timer(refnum);
+}
+
+// Takes the request off the in-flight queue and sends the next.
+void drop_userhost_request(int refnum, UserhostEntryT **link) {
+  UserhostEntryT *entry = *link;
+  *link = entry->next;
+  delete entry;
+  userhost_queue_send(refnum);
+}
+
+int userhost_timed_out(void *data) {
+  int refnum = static_cast<int>(reinterpret_cast<intptr_t>(data));
+  Server *s = get_server(refnum);
+  if (!s || !s->userhost_in_flight) return 0;
+  struct timeval now;
+  timer_clock(&now);
+  UserhostEntryT *head = s->userhost_in_flight;
+  if (time_diff(head->sent_time, now) >= kUserhostAnswerSeconds) {
+    std::string line = head->format;
+    line.replace(line.find("%s"), 2, head->userhost_asked);
+    say("No answer from server [%d] to [%s] in %d seconds: the request is dropped", refnum,
+        line.c_str(), static_cast<int>(kUserhostAnswerSeconds));
+    drop_userhost_request(refnum, &s->userhost_in_flight);
+  }
+  arm_userhost_timer(refnum);
+  return 0;
 }
 
 bool starts_with(const char *word, const char *prefix) {
@@ -399,6 +455,7 @@ void userhostbase(int refnum, const char *args, const char *, UserhostCallback f
       extra = value;
       new_free(&value);
     } else if (starts_with(word, "-f")) {
+      free_all(&s->userhost_in_flight);
       free_all(&s->userhost_waiting);
       return;
     }
@@ -482,6 +539,20 @@ void userhost_returned(int refnum, const char *from, const char *comm, char **Ar
   }
   delete entry;
   userhost_queue_send(refnum);
+}
+
+int userhost_refused(int refnum, const char *command) {
+  Server *s = get_server(refnum);
+  if (!s || !command) return 0;
+  for (UserhostEntryT **link = &s->userhost_in_flight; *link; link = &(*link)->next) {
+    std::string word = (*link)->format;
+    word.resize(word.find(' '));
+    if (my_stricmp(word.c_str(), command) == 0) {
+      drop_userhost_request(refnum, link);
+      return 1;
+    }
+  }
+  return 0;
 }
 
 void userhost_cmd_returned(int, UserhostItemT *item, const char *, const char *text) {

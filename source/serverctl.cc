@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cinttypes>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -363,23 +364,31 @@ void set_description(Server *s, DescField field, const std::string &value) {
   preserve_serverinfo(si);
 }
 
-// The next word as a number into *cell; false when there is none.
+enum class NumberWord { kMissing, kNotANumber, kNumber };
+
+// The next word read as a whole number (base from its prefix) that fits an int, into *cell only
+// when it is one.
+NumberWord take_number(char **rest, int *cell) {
+  char *word = next_func_word(rest);
+  if (!word) return NumberWord::kMissing;
+  char *end = nullptr;
+  intmax_t n = strtoimax(word, &end, 0);
+  if (end == word || *end || n < INT_MIN || n > INT_MAX) return NumberWord::kNotANumber;
+  *cell = static_cast<int>(n);
+  return NumberWord::kNumber;
+}
+
 bool set_number(char **rest, int *cell) {
-  bool found = false;
-  intmax_t n = next_func_integer(rest, &found);
-  if (found) *cell = static_cast<int>(n);
-  return found;
+  return take_number(rest, cell) == NumberWord::kNumber;
 }
 
 char *set_item(int refnum, const char *item, char *rest) {
   Server *s = get_server(refnum);
   if (my_strnicmp(item, "SSL_", 4) == 0) {
     if (!has_tls(s)) return empty();
-    if (my_stricmp(item, "SSL_ACCEPT_CERT") == 0) {
-      bool found = false;
-      intmax_t n = next_func_integer(&rest, &found);
-      if (found) s->accept_cert = static_cast<int>(n);
-    }
+    if (my_stricmp(item, "SSL_ACCEPT_CERT") == 0 &&
+        take_number(&rest, &s->accept_cert) == NumberWord::kNotANumber)
+      return empty();
     return number(1);
   }
   std::string value = rest_of(rest);
@@ -388,8 +397,7 @@ char *set_item(int refnum, const char *item, char *rest) {
       set_server_away_message(refnum, value.c_str());
       return number(1);
     case 1:
-      set_number(&rest, &s->away_status);
-      return number(1);
+      return take_number(&rest, &s->away_status) == NumberWord::kNotANumber ? empty() : number(1);
     case 2:
       return set_number(&rest, &s->max_cached_chan_size) ? number(1) : empty();
     case 3:

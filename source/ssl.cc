@@ -57,6 +57,7 @@ struct ssl_metadata {
   int self_signed_error;
   int other_error;
   int most_serious_error;  // 0 = none
+  char *handshake_error;   // the library's words for a failed handshake; null until one fails
 };
 
 struct ssl_info_T {
@@ -117,6 +118,9 @@ int refuse_passphrase(char *, int, int, void *) {
   return 0;
 }
 
+constexpr const char *kNoReason = "no reason given";
+
+// The library's queued errors, taken off the queue, joined by "; ".
 std::string library_errors() {
   std::string text;
   while (unsigned long code = crypto->ERR_get_error()) {
@@ -125,7 +129,7 @@ std::string library_errors() {
     if (!text.empty()) text += "; ";
     text += buf;
   }
-  return text.empty() ? "no reason given" : text;
+  return text.empty() ? kNoReason : text;
 }
 
 // A new string of the memory BIO's contents (the caller frees it); frees the BIO.
@@ -203,6 +207,7 @@ void free_certificate_facts(ssl_metadata *md) {
 
 void free_metadata(ssl_metadata *md) {
   free_certificate_facts(md);
+  new_free(&md->handshake_error);
   while (ssl_cert_error *e = md->errors) {
     md->errors = e->next;
     new_free(&e);
@@ -464,6 +469,10 @@ int ssl_startup(int vfd, int channel, const char *hostname, const char *cert) {
     yell("Success");
   }
 
+  // The descriptor layer writes without waiting: a write may take part of its bytes, and is
+  // retried from the layer's queue, whose start may have moved.
+  tls->SSL_ctrl(x->ssl, SSL_CTRL_MODE,
+                SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER, nullptr);
   if (tls->SSL_set_fd(x->ssl, channel) != 1) {
     syserr(server, "SSL_set_fd(%d) for fd %d failed", channel, vfd);
     return startup_failed();
@@ -506,10 +515,14 @@ int ssl_connect(int vfd, int) {
     dgets_buffer(x->channel, &status, sizeof status);
     return 1;
   }
+  int saved_errno = errno;
   int code = tls->SSL_get_error(x->ssl, result);
   if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) return 1;
   syserr(server, "ssl_connect: posting error %d", code);
-  crypto->ERR_clear_error();
+  // The library's words; a failed read or write that left it nothing to say is the system's.
+  std::string why = library_errors();
+  if (why == kNoReason && code == SSL_ERROR_SYSCALL && saved_errno) why = strerror(saved_errno);
+  malloc_strcpy(&x->md.handshake_error, why.c_str());
   dgets_buffer(x->channel, &code, sizeof code);
   return 1;
 }
@@ -583,7 +596,10 @@ int ssl_read(int vfd, int) {
   for (int reads = 0; reads < 1001; reads++) {
     int count = tls->SSL_read(x->ssl, buffer, sizeof buffer);
     if (count < 0) {
+      int code = tls->SSL_get_error(x->ssl, count);
       crypto->ERR_clear_error();
+      // On a descriptor that does not wait, part of a record has come: the rest comes later.
+      if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) return 1;
       return count;
     }
     if (count > 0)
@@ -608,7 +624,15 @@ int ssl_write(int vfd, const void *data, size_t len) {
   }
   int count = tls->SSL_write(x->ssl, data, static_cast<int>(len));
   crypto->BIO_ctrl(tls->SSL_get_wbio(x->ssl), BIO_CTRL_FLUSH, 0, nullptr);  // BIO_flush
-  return count;
+  if (count > 0) return count;
+  int code = tls->SSL_get_error(x->ssl, count);
+  crypto->ERR_clear_error();
+  if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) {
+    errno = EAGAIN;  // the session takes these bytes when the socket has room
+  } else if (code != SSL_ERROR_SYSCALL || !errno) {
+    errno = EIO;
+  }
+  return -1;
 }
 
 int ssl_shutdown(int vfd) {
@@ -708,6 +732,11 @@ int get_ssl_other_error(int vfd) {
 }
 int get_ssl_most_serious_error(int vfd) {
   return number_of(vfd, &ssl_metadata::most_serious_error, -1);
+}
+
+const char *get_ssl_handshake_error(int vfd) {
+  ssl_info_T *x = find_ssl(vfd);
+  return x && x->md.handshake_error ? x->md.handshake_error : "";
 }
 
 std::string get_ssl_error_reasons(int vfd) {

@@ -379,14 +379,14 @@ char *symbolctl_pmatch(char *rest) {
   return join_borrowed(names, count);
 }
 
-// DELETE name [type]: "1" when something was removed, "0" when nothing was (no entry, or only a
-// SET variable of the client's own, which stays).
+// DELETE name [type]: "1" when something was removed, "0" when nothing was (no entry) or when a
+// SET variable of the client's own was asked for (it stays).
 char *symbolctl_delete(const char *name, char *rest) {
   int location = -1;
   SymbolStru *symbol = find_symbol(name, &location);
   if (!symbol) return new_string("0");
   const char *type = remainder(rest);
-  bool changed = false;
+  bool changed = false, kept_own_variable = false;
   int only = *type ? type_index(type) : -1;
   auto clear = [&](int side) {
     if (only >= 0 && only != side) return;
@@ -416,6 +416,8 @@ char *symbolctl_delete(const char *name, char *rest) {
           free_set_variable(symbol->builtin_variable);
           symbol->builtin_variable = nullptr;
           changed = true;
+        } else if (symbol->builtin_variable) {
+          kept_own_variable = true;
         }
         break;
     }
@@ -423,7 +425,7 @@ char *symbolctl_delete(const char *name, char *rest) {
   bool names_a_side = !*type || only >= 0;  // a word that names no side clears nothing
   for (int side = 0; names_a_side && side < 6; side++) clear(side);
   GC_symbol(symbol, &globals, location);
-  return new_string(*type || changed ? "1" : "0");
+  return new_string(!kept_own_variable && (*type || changed) ? "1" : "0");
 }
 
 char *symbolctl_get_or_set(bool set, const char *name, char *rest) {

@@ -192,3 +192,17 @@ int quick_code_point_index(const char *str, const char *loc) {
     if (!is_continuation(static_cast<unsigned char>(*str))) ++count;
   return count;
 }
+
+size_t utf8_cut_length(const char *text, size_t len, size_t limit) {
+  if (len <= limit) return len;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+  size_t start = limit;
+  while (start > 0 && limit - start < 3 && (bytes[start] & 0xC0) == 0x80) start--;
+  if (start == limit) return limit;
+  unsigned char lead = bytes[start];
+  size_t seq = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead < 0xC0 || lead >= 0xF8) return limit;
+  // A lead byte whose sequence ends at or before the limit means the bytes after it were not its
+  // continuation: not UTF-8, keep the byte cut.
+  return start + seq > limit ? start : limit;
+}

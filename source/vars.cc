@@ -341,9 +341,9 @@ IrcVariable *clone_biv(const IrcVariable *var) {
 }
 
 void unclone_biv(const char *name, IrcVariable *clone) {
+  // The symbol table holds every SET variable, the ones made by scripts as well as the client's.
   IrcVariable *var = nullptr;
-  for (int i = 0; var_bucket && i < var_bucket->numitems; i++)
-    if (!strcmp(name, var_bucket->list[i].name)) var = var_at(i);
+  get_var_alias(name, nullptr, &var);
   if (var) {
     var->type = clone->type;
     new_free(&var->script);

@@ -135,7 +135,7 @@ const VarDefault var_defaults[kVarCount] = {
     {"STATUS_SSL_OFF", kVarStr, build_status, "*RAW*", 0, true},
     {"STATUS_SSL_ON", kVarStr, build_status, "*SSL*", 0, true},
     {"STATUS_UMODE", kVarStr, build_status, " (+%#)", 0, true},
-    {"STATUS_USER", kVarStr, build_status, "ZELK5 -- Visit https://zelk.example.org/help for help", 0, true},
+    {"STATUS_USER", kVarStr, build_status, "ZELK5 -- Visit the README for help", 0, true},
     {"STATUS_USER1", kVarStr, build_status, "", 0, true},
     {"STATUS_USER10", kVarStr, build_status, "", 0, true},
     {"STATUS_USER11", kVarStr, build_status, "", 0, true},

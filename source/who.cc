@@ -256,17 +256,26 @@ char *next_word(char **rest) {
 }
 
 // A pattern option: the next word is the pattern and the target. False (after the message) when
-// there is none.
-bool take_pattern(char **rest, WhoEntryT *item, int bit, std::string *field, const char *missing) {
+// there is none. trace_missing and trace_set are the option's trace lines, the second taking the
+// pattern.
+bool take_pattern(char **rest, WhoEntryT *item, int bit, std::string *field, const char *missing,
+                  const char *trace_missing, const char *trace_set) {
   char *word = next_word(rest);
   if (!word) {
+    WHO_DEBUG("%s", trace_missing);
     say("%s", missing);
     return false;
   }
   item->who_mask |= bit;
   *field = word;
   item->who_target = word;
+  WHO_DEBUG(trace_set, word);
   return true;
+}
+
+void set_flag(WhoEntryT *item, int bit, const char *trace) {
+  WHO_DEBUG("%s", trace);
+  item->who_mask |= bit;
 }
 
 bool take_block(char **rest, std::string *field, const char *missing) {
@@ -309,6 +318,7 @@ bool parse_who_options(int refnum, char *rest, WhoEntryT *item, const char **lit
       }
       continue;
     }
+    if (!word[1]) WHO_DEBUG("WHOBASE: empty argument. punting.");
     const WhoOptionRow *row = find_who_option(word + 1);
     if (!row) {
       WHO_DEBUG("WHOBASE: Unknown flag [%s]", word);
@@ -317,10 +327,10 @@ bool parse_who_options(int refnum, char *rest, WhoEntryT *item, const char **lit
     }
     switch (row->option) {
       case WhoOption::kAway:
-        item->who_mask |= WHO_AWAY;
+        set_flag(item, WHO_AWAY, "WHOBASE: Setting WHO_AWAY flag");
         break;
       case WhoOption::kChops:
-        item->who_mask |= WHO_CHOPS;
+        set_flag(item, WHO_CHOPS, "WHOBASE: Setting WHO_CHOPS flag");
         break;
       case WhoOption::kDiagnose:
         WHO_DEBUG("WHOBASE: Listing the who queue");
@@ -345,10 +355,12 @@ bool parse_who_options(int refnum, char *rest, WhoEntryT *item, const char **lit
         who_queue_flush(refnum);
         return false;
       case WhoOption::kHere:
-        item->who_mask |= WHO_HERE;
+        set_flag(item, WHO_HERE, "WHOBASE: setting WHO_HERE flag");
         break;
       case WhoOption::kHosts:
-        if (!take_pattern(&rest, item, WHO_HOST, &item->who_host, "WHO -HOST: missing argument"))
+        if (!take_pattern(&rest, item, WHO_HOST, &item->who_host, "WHO -HOST: missing argument",
+                          "WHOBASE: -HOST missing argument",
+                          "WHOBASE: Setting -HOST argument [%s]"))
           return false;
         break;
       case WhoOption::kLine:
@@ -361,44 +373,55 @@ bool parse_who_options(int refnum, char *rest, WhoEntryT *item, const char **lit
         WHO_DEBUG("WHOBASE: Doing -LITERAL [%s]", *literal);
         return true;
       case WhoOption::kLusers:
-        item->who_mask |= WHO_LUSERS;
+        set_flag(item, WHO_LUSERS, "WHOBASE: Setting WHO_LUSERS flag");
         break;
       case WhoOption::kName:
-        if (!take_pattern(&rest, item, WHO_NAME, &item->who_name, "WHO -NAME: missing arguement"))
+        if (!take_pattern(&rest, item, WHO_NAME, &item->who_name, "WHO -NAME: missing arguement",
+                          "WHOBASE: -NAME missing argument",
+                          "WHOBASE: Setting -NAME argument [%s]"))
           return false;
         break;
       case WhoOption::kNick:
-        if (!take_pattern(&rest, item, WHO_NICK, &item->who_nick, "WHO -NICK: missing arguement"))
+        if (!take_pattern(&rest, item, WHO_NICK, &item->who_nick, "WHO -NICK: missing arguement",
+                          "WHOBASE: -NICK missing argument",
+                          "WHOBASE: Setting -NICK argument [%s]"))
           return false;
         break;
       case WhoOption::kNochops:
-        item->who_mask |= WHO_NOCHOPS;
+        set_flag(item, WHO_NOCHOPS, "WHOBASE: Setting WHO_NOCHOPS flag");
         break;
       case WhoOption::kOper:
-        item->who_mask |= WHO_OPS;
+        set_flag(item, WHO_OPS, "WHOBASE: Setting WHO_OPS flag");
         break;
       case WhoOption::kOperspy:
-        item->who_mask |= WHO_OPERSPY;
+        set_flag(item, WHO_OPERSPY, "WHOBASE: Setting WHO_OPERSPY flag");
         break;
       case WhoOption::kRealname:
         if (!take_pattern(&rest, item, WHO_REAL, &item->who_real,
-                          "WHO -REALNAME: missing arguement"))
+                          "WHO -REALNAME: missing arguement", "WHOBASE: -REALNAME missing argument",
+                          "WHOBASE: Setting -REALNAME [%s]"))
           return false;
         break;
       case WhoOption::kServers:
         if (!take_pattern(&rest, item, WHO_SERVER, &item->who_server,
-                          "WHO -SERVER: missing arguement"))
+                          "WHO -SERVER: missing arguement", "WHOBASE: -SERVERS missing argument",
+                          "WHOBASE: Setting -SERVERS [%s]"))
           return false;
         break;
       case WhoOption::kUi:
-        item->who_mask |= WHO_INVISIBLE;
+        set_flag(item, WHO_INVISIBLE, "WHOBASE: Setting WHO_INVISIBLE flag");
         break;
-      case WhoOption::kUx:
+      case WhoOption::kUx: {
+        // The extended form is "WHO target flags%fields": without a target before -ux, the first
+        // word after it is the target, so that -o and -u-i join the fields that follow.
         item->undernet_extended = 1;
-        item->undernet_extended_args = rest ? skip_spaces(rest) : "";
+        char *text = rest ? skip_spaces(rest) : nullptr;
+        if (item->who_target.empty() && text && *text) item->who_target = next_word(&text);
+        item->undernet_extended_args = text ? skip_spaces(text) : "";
         WHO_DEBUG("WHOBASE: Setting undernet flag [%s]", item->undernet_extended_args.c_str());
         rest = nullptr;
         break;
+      }
     }
   }
   if (!any_word) {
@@ -542,6 +565,15 @@ bool offer_who_reply(int refnum, WhoEntryT *item, const char *from, const char *
   return true;
 }
 
+// An entry's C callback learns that the request is over without its end reply: (its target, why).
+void tell_end_callback(int refnum, const WhoEntryT *item, const char *from, const char *comm,
+                       const char *why) {
+  std::string target = item->who_target;
+  std::string reason = why;
+  char *args[] = {target.data(), reason.data(), nullptr};
+  item->end(refnum, from, comm, args);
+}
+
 }  // namespace
 
 // ---- Interfaces ---------------------------------------------------------------------------------
@@ -573,7 +605,10 @@ void whobase(int refnum, const char *args, WhoCallback line, WhoCallback end) {
     send_to_aserver(refnum, "WHO %s", literal);
     return;
   }
-  if (item->who_target.empty() && (item->who_mask & WHO_OPS)) item->who_target = "*.*";
+  if (item->who_target.empty() && (item->who_mask & WHO_OPS)) {
+    item->who_target = "*.*";
+    WHO_DEBUG("WHOBASE: Fallback to WHO %s", item->who_target.c_str());
+  }
   WHO_DEBUG("WHOBASE: Target is [%s]", item->who_target.c_str());
   get_time(&item->request_time);
   who_queue_add(refnum, item);
@@ -649,8 +684,10 @@ void who_end(int refnum, const char *from, const char *comm, char **ArgList) {
     rfc1459_odd(from ? from : "", comm, ArgList);
     return;
   }
+  // A head entry without a target (-literal, or -ux with nothing after it) ends all the same:
+  // the end reply is the one the request had.
   WhoEntryT *head = who_queue_top(refnum);
-  if (!head || head->who_target.empty()) {
+  if (!head) {
     WHO_DEBUG("WHOEND: Server [%d], queue is empty.", refnum);
     return;
   }
@@ -679,10 +716,15 @@ void who_end(int refnum, const char *from, const char *comm, char **ArgList) {
       WHO_DEBUG("WHOEND: Removing one response [%s] from comma-set [%s]", named.c_str(),
                 target.c_str());
       std::string list = target;
-      if (remove_from_comma_list(list.data(), named.c_str()))
+      if (remove_from_comma_list(list.data(), named.c_str())) {
         target = list.c_str();
-      else
+      } else {
+        WHO_DEBUG(
+            "WHOEND: Server [%d], end of who for refnum [%d]/[%s], (target was not included in "
+            "comma-set: [%s])!",
+            refnum, item->refnum, target.c_str(), named.c_str());
         target.clear();
+      }
     } else {
       if (target != named)
         WHO_DEBUG("WHOEND: Server [%d], end of who for refnum [%d]/[%s], (target was wrong: [%s])!",
@@ -721,9 +763,7 @@ int fake_who_end(int refnum, const char *from, const char *comm, const char *tar
   for (WhoEntryT *item = head; item; item = item->piggyback ? item->next : nullptr) {
     std::string entry_target = item->who_target;
     if (item->end) {
-      char fake[] = "fake_who_end";
-      char *args[] = {entry_target.data(), fake, nullptr};
-      item->end(refnum, from, comm, args);
+      tell_end_callback(refnum, item, from, comm, "fake_who_end");
     } else if (!item->who_end.empty()) {
       std::string block = item->who_end;
       std::string text = std::string(from ? from : "") + " " + entry_target;
@@ -740,7 +780,17 @@ void who_queue_flush(int refnum) {
   WhoEntryT **queue = queue_of(refnum);
   if (!queue) return;
   WHO_DEBUG("Flushing who queue for server [%d]", refnum);
-  while (*queue) who_queue_pop(refnum);
+  // The C callbacks are told (a channel being joined stops waiting for its member list). They may
+  // queue new requests, which stay: the entries flushed are taken off first.
+  WhoEntryT *flushed = *queue;
+  *queue = nullptr;
+  while (WhoEntryT *item = flushed) {
+    flushed = item->next;
+    WHO_DEBUG("Popping first item off of server [%d]", refnum);
+    if (item->end)
+      tell_end_callback(refnum, item, get_server_itsname(refnum), "315", "who_queue_flush");
+    delete_who_item(item);
+  }
   WHO_DEBUG("done");
   yell("Who queue for server [%d] purged", refnum);
 }

@@ -187,7 +187,7 @@ int split_wordlist(char *str, char ***array, int extended) {
   *array = static_cast<char **>(new_malloc(sizeof(char *) * count));
   char *rest = str;
   for (int i = 0; i < count; i++) {
-    char *word = universal_next_arg_count(rest, &rest, 1, extended, 1, kDoubleQuote);
+    char *word = universal_next_arg_count(rest, &rest, 1, extended, -1, kDoubleQuote);
     (*array)[i] = word ? word : endstr(rest);
   }
   return count;

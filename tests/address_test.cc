@@ -18,7 +18,7 @@ TEST(Address, FigureOutAddress) {
     const char *nick, *user, *host;
   } cases[] = {
       {"nick!user@host.example", 0, "nick", "user", "host.example"},
-      {"nick!user", 0, "nick", "", ""},
+      {"nick!user", 0, "nick", "user", ""},
       {"user@host.example", 0, "", "user", "host.example"},
       {"nick", 0, "nick", "", ""},
       {"irc.example.net", -1, "", "", ""},

@@ -205,7 +205,8 @@ TEST_F(CipherTest, BlockSettingsRoundTripEveryLength) {
   }
 }
 
-// A bad pad is a failure, never text: one flipped bit in the last pad byte.
+// A bad pad is a failure, never text: one flipped bit in the last pad byte. A message is not shown
+// a word for it (its placeholder stands in); the transform says "bummer".
 TEST_F(CipherTest, BadPaddingFails) {
   list_stru *node = setting(4, "blowfish key");
   std::string enciphered = cipher(node, "sixteen bytes!!!");
@@ -213,6 +214,10 @@ TEST_F(CipherTest, BadPaddingFails) {
   enciphered[enciphered.size() - 9] ^= 1;  // the pad block's last byte becomes 9
   std::vector<std::string> lines =
       shown_by([&] { EXPECT_EQ(decipher(node, enciphered), "<null>"); });
+  EXPECT_EQ(lines, std::vector<std::string>{});
+  ssize_t n = -1;
+  lines = shown_by([&] { EXPECT_EQ(xform("BF", 0, "blowfish key", enciphered, &n), ""); });
+  EXPECT_EQ(n, 0);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("bummer"), std::string::npos);
 }

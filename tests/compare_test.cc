@@ -146,6 +146,14 @@ TEST(Compare, StristrGivesCodePointIndices) {
        "b", 1, 1},  // a stray byte is not a character
       {"ab", "abc", -1, -1},
       {"abc", "", -1, -1},
+      {"abc", "\xff", -1, -1},  // stray bytes alone are no needle
+      {"a\xff"
+       "b",
+       "ab", 0, 0},  // nor inside a match
+      {"abab\xC3\xA9"
+       "abA",
+       "ABa", 0, 5},
+      {"aabaabaaa", "aabaaa", 3, 3},  // a near match that falls back
       {"", "a", -1, -1},
       {nullptr, "a", -1, -1},
   };
@@ -154,6 +162,12 @@ TEST(Compare, StristrGivesCodePointIndices) {
     EXPECT_EQ(stristr(c.haystack, c.needle), c.first);
     EXPECT_EQ(rstristr(c.haystack, c.needle), c.last);
   }
+  EXPECT_EQ(stricount("aaaa", "AA"), 3u);
+  EXPECT_EQ(stricount("abc", "d"), 0u);
+  // One pass: a long needle that almost matches at every character of a long text.
+  std::string text(200000, 'a'), needle = std::string(100000, 'a') + "b";
+  EXPECT_EQ(stristr(text.c_str(), needle.c_str()), -1);
+  EXPECT_EQ(stricount((text + "b").c_str(), needle.c_str()), 1u);
 }
 
 TEST(Compare, SubstituteString) {
@@ -170,6 +184,18 @@ TEST(Compare, SubstituteString) {
       {"Hello hello", "hello", "x", 1, 1, "Hello x"},
       {"Hello hello", "hello", "x", 2, 0, "x hello"},  // only exactly 1 is case-sensitive
       {"abc", "abc", "", 1, 0, ""},
+      {"aaaa", "aa", "x", 1, 1, "xx"},  // a match begins after the one before
+      {"aaa", "AA", "x", 0, 1, "xa"},
+      {"aXbxb", "xB", "-", 0, 1, "a--"},
+      {"a\x80"
+       "b",
+       "ab", "X", 0, 1, "X"},  // a case-insensitive match covers the stray byte inside it
+      {"a\x80"
+       "b",
+       "ab", "X", 1, 1,
+       "a\x80"
+       "b"},
+      {"\xC3\xA9", "\xA9", "X", 1, 1, "\xC3X"},  // bytes are bytes when case counts
       // The stray byte is copied and the one 'a' replaced once, not twice.
       {"\x80"
        "a",
@@ -181,6 +207,17 @@ TEST(Compare, SubstituteString) {
     SCOPED_TRACE(std::string(c.string) + " / " + c.oldstr + " / " + c.newstr);
     char *result = substitute_string(c.string, c.oldstr, c.newstr, c.case_sensitive, c.global);
     EXPECT_STREQ(result, c.expected);
+    new_free(&result);
+  }
+}
+
+// One pass over the string, in both comparisons: an old string that almost matches at every
+// character of a long string.
+TEST(Compare, SubstituteStringOfALongNearMatch) {
+  std::string text = std::string(200000, 'a') + "b", old = std::string(100000, 'a') + "b";
+  for (int case_sensitive : {0, 1}) {
+    char *result = substitute_string(text.c_str(), old.c_str(), "X", case_sensitive, 1);
+    EXPECT_EQ(std::string(result), std::string(100000, 'a') + "X") << case_sensitive;
     new_free(&result);
   }
 }

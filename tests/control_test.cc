@@ -359,6 +359,7 @@ TEST_F(Control, LoopsWithBreakAndContinue) {
       {"FOR i FROM 1 TO 3 {echo $i}", "1|2|3"},
       {"FOR i = 1 to 2 {echo $i}", "1|2"},
       {"FOR i FROM 3 TO 1 STEP -1 {echo $i}", "3|2|1"},
+      {"FOR i FROM -1 TO 1 {echo $i}", "-1|0|1"},
       {"FOR i FROM 1 TO 6 STEP 2 {echo $i}", "1|3|5"},
       {"FOR i FROM 3 TO 1 {echo $i}", ""},
       {"FOR i FROM 1 TO 5 {IF (i == 3) {break}; echo $i}", "1|2"},
@@ -507,6 +508,18 @@ TEST_F(ControlScripts, BreakAndContinueInEveryConstruct) {
   script("{@ ct_st.b = 2; @ ct_st.a = 1; @ ct_st.c = 3}");
   EXPECT_EQ(script("FOREACH ct_st k {IF (k == [b]) {CONTINUE}; PTEST $k}"), "A|C");
   for (const char *name : {"CT_ST.A", "CT_ST.B", "CT_ST.C"}) add_var_alias(name, nullptr, 0);
+
+  // The loop variable is set anew on every pass, whatever the body did to it, to the frames or
+  // to the tables of locals meanwhile.
+  script("ALIAS ct_inner {LOCAL i inner; PTEST $i}");
+  const Case passes[] = {
+      {"FOR i FROM 1 TO 3 {PTEST $i; @ i = 10}", "1|2|3"},
+      {"FOR i FROM 1 TO 2 {ct_inner; PTEST $i}", "inner|1|inner|2"},
+      {"FOR i FROM 1 TO 2 {FOR i FROM 5 TO 6 {PTEST $i}; PTEST $i}", "5|6|6|5|6|6"},
+      {"FOR x IN (a b c) {LOCAL ct_y$x 1; PTEST $x}", "a|b|c"},
+  };
+  for (const Case &c : passes) EXPECT_EQ(script(c.statement), c.echoed) << c.statement;
+  script("ALIAS -ct_inner");
 
   EXPECT_EQ(stdout_of([] { parse_statement("BREAK", 0, ""); }), "Cannot BREAK here.\n");
   EXPECT_EQ(stdout_of([] { parse_statement("CONTINUE", 0, ""); }), "Cannot CONTINUE here.\n");

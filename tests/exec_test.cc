@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -63,24 +64,47 @@ std::string ctl(const std::string &input) {
   return text;
 }
 
-// The children of this process that still exist, zombies included.
-int count_children() {
-  int count = 0;
+// The children of this process that still exist, zombies included; with `programs`, only those
+// that are running a program of their own (exec done, not yet ended).
+std::vector<pid_t> children(bool programs) {
+  std::vector<pid_t> pids;
+  std::ifstream own("/proc/self/comm");
+  std::string me;
+  std::getline(own, me);
   DIR *dir = opendir("/proc");
-  std::string me = std::to_string(getpid());
   while (dirent *entry = readdir(dir)) {
     std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
     std::string text;
     if (!std::getline(stat, text)) continue;
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
+    size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
     std::istringstream fields(text.substr(close + 2));
     std::string state, ppid;
     fields >> state >> ppid;
-    if (ppid == me) count++;
+    if (ppid != std::to_string(getpid())) continue;
+    if (programs && (state == "Z" || text.substr(open + 1, close - open - 1) == me)) continue;
+    pids.push_back(std::stoi(entry->d_name));
   }
   closedir(dir);
-  return count;
+  return pids;
+}
+
+int count_children() {
+  return static_cast<int>(children(false).size());
+}
+
+// The descriptors the process has open, as the numbers /proc lists, joined by blanks.
+std::string descriptors_of(pid_t pid) {
+  std::vector<int> fds;
+  DIR *dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (!dir) return "gone";
+  while (dirent *entry = readdir(dir))
+    if (entry->d_name[0] != '.') fds.push_back(std::stoi(entry->d_name));
+  closedir(dir);
+  std::sort(fds.begin(), fds.end());
+  std::string text;
+  for (int fd : fds) text += (text.empty() ? "" : " ") + std::to_string(fd);
+  return text;
 }
 
 class ExecTest : public testing::Test {
@@ -337,6 +361,110 @@ TEST_F(ExecTest, AFailedWriteIsAFailure) {
   EXPECT_EQ(ctl("GET " + n + " LINES_SENT"), "0");
 }
 
+TEST_F(ExecTest, TheLastLineWithoutANewlineIsShown) {
+  struct Case {
+    const char *command;
+    Lines shown;
+  } cases[] = {
+      {"printf 'no-newline-at-end'", {"no-newline-at-end"}},
+      {"printf 'a\\nb'", {"a", "b"}},
+      {"sh -c \"printf 'x\\ny' >&2\"", {"x", "y"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    type(std::string("/exec ") + c.command);
+    std::string n = newest();
+    EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+    Lines expected = c.shown;
+    expected.push_back("Process " + n + " (" + c.command + ") terminated with return code 0");
+    EXPECT_EQ(new_lines(), expected);
+  }
+}
+
+TEST_F(ExecTest, AnOverlongLineComesInPiecesAndWhatFollowsIsKept) {
+  run("/exec -line {echo $strlen($*)} -direct perl -e \"print 'x' x 200000, qq(\\nafter\\n)\"");
+  Lines expected(200000 / 8192, "8192");
+  expected.push_back(std::to_string(200000 % 8192));
+  expected.push_back("5");  // "after"
+  Lines lines = new_lines();
+  ASSERT_GT(lines.size(), expected.size());
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(lines[expected.size()].rfind("Process ", 0), 0u);  // and then only the end notice
+}
+
+TEST_F(ExecTest, AChildThatDoesNotReadNeverHoldsTheLoop) {
+  type("/exec -name slow sleep 30");
+  new_lines();
+  // Far more than a pipe holds: what the child has not read waits in the queue.
+  std::string text(200, 'x');
+  for (int i = 0; i < 1000; i++) ASSERT_EQ(text_to_process("%slow", text.c_str(), 0), 0) << i;
+  type("/echo typed-later");
+  EXPECT_EQ(new_lines(), (Lines{"typed-later"}));
+  // Past the queue's bound text is refused at once, with the usual warning.
+  type("/on ^yell \"Was unable to write text yyy*\" {echo refused}");
+  new_lines();
+  std::string block(kUnsentBound / 4, 'y');
+  int refused = 0;
+  for (int i = 0; i < 5; i++)
+    if (text_to_process("%slow", block.c_str(), 0) < 0) refused++;
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(new_lines(), (Lines{"refused", "refused"}));
+}
+
+TEST_F(ExecTest, QueuedInputReachesTheChildInOrderBeforeItsEnd) {
+  // The child reads only after a while, then counts the lines it gets, and those out of order.
+  type(
+      "/exec -name counter -direct perl -e \"select(undef, undef, undef, 0.3); "
+      "while (<STDIN>) { $bad++ if $_ + 0 != $n++ } print $n, qq( ), $bad + 0, qq(\\n)\"");
+  new_lines();
+  std::string padding(994, 'z');
+  for (int i = 0; i < 300; i++)
+    ASSERT_EQ(text_to_process("%counter", (std::to_string(i) + padding).c_str(), 0), 0);
+  type("/exec -closein %counter");  // after what was queued
+  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  Lines lines = new_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "300 0");
+}
+
+TEST_F(ExecTest, ChildrenHoldOnlyTheirStandardDescriptors) {
+  // A descriptor of ours that is not close-on-exec, besides the server's socket pair.
+  int witness = fcntl(open("/dev/null", O_RDONLY), F_DUPFD, 200);
+  ASSERT_GE(witness, 200);
+  struct Kind {
+    const char *what, *line;
+  } kinds[] = {
+      {"EXEC", "/exec sleep 5"},
+      {"$exec()", "/eval @ handles = exec(sleep 5)"},
+  };
+  for (const Kind &kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    type(kind.line);
+    std::vector<pid_t> programs;
+    EXPECT_TRUE(pump([&] { return !(programs = children(true)).empty(); }));
+    for (pid_t pid : programs) {
+      EXPECT_EQ(descriptors_of(pid), "0 1 2") << pid;
+      kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(pump([] { return children(true).empty(); }));
+  }
+  close(witness);
+}
+
+TEST_F(ExecTest, OutputGoesToTheWindowsTargetWithOut) {
+  type("/query friend");
+  type("/exec -out printf 'l1\\nl2\\n'");
+  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  EXPECT_EQ(sent(), (Lines{"PRIVMSG friend :l1", "PRIVMSG friend :l2"}));
+  type("/query");
+  new_lines();
+  type("/exec -out echo nowhere");
+  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  Lines lines = new_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "No query or channel in this window for -OUT");
+}
+
 TEST_F(ExecTest, FlagsAndTheirRefusals) {
   struct Case {
     const char *line;
@@ -346,8 +474,7 @@ TEST_F(ExecTest, FlagsAndTheirRefusals) {
       {"/exec -name",
        {"EXEC: Error: After all flags, there should be either a %proc or commands to run"}},
       {"/exec %99 text", {"EXEC: Error: The process %99 is not a valid process"}},
-      {"/exec -nolaunch -line echo hi",
-       {"Expression syntax", "EXEC: Error: Need {...} argument for -LINE flag"}},
+      {"/exec -nolaunch -line echo hi", {"EXEC: Error: Need {...} argument for -LINE flag"}},
       {"/exec -msg",
        {"EXEC: Error: -MSG requires a nick or channel argument",
         "EXEC: Error: After all flags, there should be either a %proc or commands to run"}},
@@ -444,6 +571,19 @@ TEST_F(ExecTest, WindowFlagsAimTheOutput) {
   Lines there = lines_of(other);
   EXPECT_EQ(there, (Lines{"elsewhere",
                           "Process " + n + " (echo elsewhere) terminated with return code 0"}));
+
+  // -WINDOW: the window current when the command ran, even once another is current.
+  make_window_current_by_refnum(window_);
+  std::string command = "sh -c 'sleep 0.2; echo here'";
+  type("/exec -window " + command);
+  n = newest();
+  std::string current = std::to_string(get_window_user_refnum(window_));
+  make_window_current_by_refnum(other);
+  EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
+  EXPECT_EQ(new_lines(),
+            (Lines{"Output from process " + n + " (" + command + ") now going to window " + current,
+                   "here", "Process " + n + " (" + command + ") terminated with return code 0"}));
+  EXPECT_EQ(lines_of(other).size(), there.size());
 }
 
 TEST_F(ExecTest, WaitForAProcess) {

@@ -40,7 +40,7 @@ struct Variable {
 const Variable kVariables[] = {
     {"LT_VAR", "value"}, {"LT_FOUR", "abcd"}, {"LT_WORDS", "x y"},      {"LT_QUOTED", "a\"b\""},
     {"LT_X", "lt_y"},    {"LT_Y", "lt_z"},    {"LT_Z", "deep"},         {"LT_P", "$lt_y"},
-    {"LT_WIDTH", "4"},   {"LT_ARR.B", "bee"}, {"LT_DOLLAR", "$lt_var"},
+    {"LT_WIDTH", "4"},   {"LT_ARR.B", "bee"}, {"LT_DOLLAR", "$lt_var"}, {"LT_WIDE", "日本語"},
 };
 
 class Expand : public testing::Test {
@@ -112,8 +112,16 @@ TEST_F(Expand, LiteralsEscapesAndUntouchedGroups) {
 
 TEST_F(Expand, Widths) {
   const Case cases[] = {
-      {"$[3]1", "b  "},       {"$[-3]1", "  b"},           {"$[2]lt_four", "ab"},
-      {"$[-2]lt_four", "cd"}, {"$[$lt_width]0|", "a   |"}, {"$[4]#lt_words", "2   "},
+      {"$[3]1", "b  "},
+      {"$[-3]1", "  b"},
+      {"$[2]lt_four", "ab"},
+      {"$[-2]lt_four", "cd"},
+      {"$[$lt_width]0|", "a   |"},
+      {"$[4]#lt_words", "2   "},
+      // a wide character at the cut goes whole and a fill makes up its column
+      {"$[3]lt_wide|", "日 |"},
+      {"$[-3]lt_wide", " 語"},
+      {"$[5]lt_wide|", "日本 |"},
   };
   for (const Case &c : cases) EXPECT_EQ(expanded(c.text, "a b c"), c.expected) << c.text;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -128,6 +129,20 @@ TEST_F(ExpandoTest, ValuesFromTheWindowItsServerAndChannel) {
   };
   for (const Case &c : cases) EXPECT_EQ(expanded(c.text), c.value) << c.text;
 
+  // $W has no length limit: a working directory of more than 260 bytes.
+  char deep[] = "/tmp/zelk-cwd-XXXXXX";
+  ASSERT_NE(mkdtemp(deep), nullptr);
+  std::string path = deep;
+  while (path.size() < 300) {
+    path += "/" + std::string(40, 'd');
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  }
+  ASSERT_EQ(chdir(path.c_str()), 0);
+  EXPECT_EQ(expanded("$W"), path);
+  ASSERT_EQ(chdir(cwd), 0);
+  std::string rm = std::string("rm -rf '") + deep + "'";
+  EXPECT_EQ(system(rm.c_str()), 0);
+
   // The clock expandos are whole seconds.
   idle_time = get_time(nullptr);
   idle_time.tv_sec -= 42;
@@ -172,6 +187,10 @@ TEST_F(ExpandoTest, CommandCharacterAndNumeric) {
   EXPECT_EQ(expanded("$H"), "001");
   current_numeric = 433;
   EXPECT_EQ(expanded("$H"), "433");
+  for (int outside : {0, -1}) {
+    current_numeric = outside;
+    EXPECT_EQ(expanded("$H"), "") << outside;
+  }
 }
 
 // $S names the server whose line is being parsed, else the window's; $R falls back to the

@@ -55,6 +55,10 @@ TEST_F(Expr2Test, LegacyResults) {
       {"2 ** 3 ** 2", "", "512"},
       {"7 / 2", "", "3"},
       {"7 % 3", "", "1"},
+      {"-4 % 2", "", "0"},  // a negative zero is written 0
+      {"-4 % 2 == 0", "", "1"},
+      {"-1 * 0", "", "0"},
+      {"-7 % 3", "", "-1"},
       {"1 == 1.0", "", "0"},
       {"[abc] == [ABC]", "", "1"},
       {"10 < 9", "", "0"},
@@ -95,6 +99,9 @@ TEST_F(Expr2Test, FloatingPointMath) {
   set_var_value(FLOATING_POINT_MATH_VAR, "ON", 0);
   EXPECT_EQ(old_eval("7 / 2"), "3.5");
   EXPECT_EQ(old_eval("1.5 + 1"), "2.5");
+  EXPECT_EQ(old_eval("-4 % 2"), "0");
+  EXPECT_EQ(old_eval("-1 * 0"), "0");
+  EXPECT_EQ(old_eval("-7 % 3"), "-1");
 }
 
 TEST_F(Expr2Test, AssignmentsAndIncrements) {

@@ -109,8 +109,11 @@ TEST_F(ExprTest, IntegerModeOperators) {
   const Case cases[] = {
       {"3 + 4", "7"},
       {"7 / 2", "3"},
-      {"-1 / 2", "-0"},
-      {"-1/2", "-0"},
+      {"-1 / 2", "0"},  // a negative zero is written 0
+      {"-1/2", "0"},
+      {"-1 * 0", "0"},
+      {"-4 % 2", "0"},
+      {"-4 % 2 == 0", "1"},
       {"7 % 3", "1"},
       {"-7 % 3", "-1"},  // the remainder takes the sign of the left side
       {"3.9 % 2", "1"},  // % reads integers: 3.9 is 3
@@ -167,9 +170,10 @@ TEST_F(ExprTest, FloatingPointMode) {
       {"1e20 * 10", "1000000000000000000000"},
   };
   for (const Case &c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
-  // A number read from a value keeps its sign even when it is zero.
+  // A negative zero, read from a value or made by an operator, is written 0.
   eval("x = \"-0\"");
-  EXPECT_EQ(eval("x * 1"), "-0");
+  EXPECT_EQ(eval("x * 1"), "0");
+  EXPECT_EQ(eval("-1 * 0"), "0");
 }
 
 TEST_F(ExprTest, CanonNumber) {
@@ -178,7 +182,8 @@ TEST_F(ExprTest, CanonNumber) {
   } cases[] = {
       {"3.500000", "3.5", "3"},
       {"100.000000", "100", "100"},
-      {"-0.500000", "-0.5", "-0"},
+      {"-0.500000", "-0.5", "0"},
+      {"-0.000000", "0", "0"},
       {"0.000000", "0", "0"},
       {"", "", ""},
       {"100", "100", "100"},

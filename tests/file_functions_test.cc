@@ -1,5 +1,6 @@
 // The script file handles, database handles, file-system and network functions through the
 // interpreter, in a temporary directory that is the current one.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "file_handles.h"
+#include "function_args.h"
+#include "recode.h"
 #include "script_functions.h"
 #include "sessionlog.h"
 #include "transform.h"
@@ -60,6 +65,12 @@ TEST_F(FileFunctions, WriteReadSeekRoundTrip) {
   ASSERT_GT(std::stoi(w), 0);
   EXPECT_EQ(call("$write(# first line)", w), "11");  // the text's length and the newline
   EXPECT_EQ(call("$write(# second)", w), "7");
+  // A number past 32 bits names no handle, not the one its low bits name.
+  std::string alias = std::to_string(std::stoll(w) + (1LL << 32));
+  EXPECT_EQ(call("$write(# lost)", alias), "-1");
+  EXPECT_EQ(call("$writeb(# lost)", alias), "-1");
+  EXPECT_EQ(call("$writeb(W# lost)", alias), "-1");
+  EXPECT_EQ(call("$eof(#)", alias), "-1");
   EXPECT_EQ(call("$close(#)", w), "0");
   EXPECT_EQ(call("$close(#)", w), "-1");
   EXPECT_EQ(file_text("a.txt"), "first line\nsecond\n");
@@ -85,6 +96,15 @@ TEST_F(FileFunctions, WriteReadSeekRoundTrip) {
   EXPECT_EQ(echo("$read()"), "");
 }
 
+// A line that is not UTF-8 is read as the scripts' encoding (CP437) has it.
+TEST_F(FileFunctions, LinesInTheScriptsEncoding) {
+  init_recodings();
+  write_file("cp437.txt", "\x82t\xe9 \x9b\n\xb0\xe9\n");
+  std::string r = echo("$open(cp437.txt r)");
+  EXPECT_EQ(call("$read(#)", r), "ét\xce\x98 \xc2\xa2");
+  EXPECT_EQ(call("$read(#)", r), "\xe2\x96\x91\xce\x98");
+}
+
 TEST_F(FileFunctions, LongLinesFinalLinesAndByteReads) {
   std::string long_line(10000, 'x');
   write_file("long.txt", long_line + "\nlast without newline");
@@ -92,6 +112,12 @@ TEST_F(FileFunctions, LongLinesFinalLinesAndByteReads) {
   EXPECT_EQ(call("$read(#)", r), long_line);
   EXPECT_EQ(call("$read(#)", r), "last without newline");
   EXPECT_EQ(call("$read(# -5)", r), "");  // a negative count reads nothing
+  // A huge count reads what is left: the buffer follows the file, not the count.
+  std::string big(150000, 'y');  // more than one piece
+  write_file("big.txt", big);
+  std::string b = echo("$open(big.txt r)");
+  EXPECT_EQ(call("$read(# 2147483647)", b), big);
+  EXPECT_EQ(run("ECHO [$read(" + b + " 2147483647)]"), std::vector<std::string>{"[]"});
 
   // Bytes travel CTCP-quoted: a NUL read back and written out again.
   write_file("bin", std::string("a\0b", 3));
@@ -152,6 +178,14 @@ TEST_F(FileFunctions, ExecOpensThreeConsecutiveHandles) {
   EXPECT_EQ(call("$close(#)", std::to_string(in)), "0");
   EXPECT_EQ(call("$read(#)", std::to_string(out)), "through cat");
   EXPECT_EQ(echo("$exec()"), "");
+
+  // A child that does not read: what its pipe cannot take fails at once.
+  std::istringstream sleeper(echo("$exec(sleep 5)"));
+  ASSERT_TRUE(sleeper >> in);
+  std::string written;
+  for (int i = 0; i < 100 && written != "-1"; i++)
+    written = call("$write(# " + std::string(10000, 'w') + ")", std::to_string(in));
+  EXPECT_EQ(written, "-1");
 }
 
 TEST_F(FileFunctions, Databases) {
@@ -245,6 +279,65 @@ TEST_F(FileFunctions, FileSystemByName) {
   EXPECT_EQ(echo("$which(nothing " + dir_ + ")"), "");
 }
 
+TEST_F(FileFunctions, LinksAreRemovedAndRenamedThemselves) {
+  struct Case {
+    const char *call, *result;
+    std::vector<std::string> links, files, gone;  // what is a link, a plain file or directory, gone
+  } cases[] = {
+      {"$unlink(link)", "0", {}, {"important.txt"}, {"link"}},
+      {"$unlink(dir/../link)", "0", {}, {"important.txt"}, {"link"}},
+      {"$rename(link moved)", "0", {"moved"}, {"important.txt"}, {"link"}},
+      {"$rename(other.txt link)", "0", {}, {"important.txt", "link"}, {"other.txt"}},
+      {"$rmdir(dirlink)", "1", {"dirlink"}, {"dir"}, {}},
+      {"$rmdir(dirlink/)", "1", {"dirlink"}, {"dir"}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(system("rm -rf ./*"), 0);
+    write_file("important.txt", "keep me");
+    write_file("other.txt", "other");
+    ASSERT_EQ(mkdir("dir", 0700), 0);
+    ASSERT_EQ(symlink("important.txt", "link"), 0);
+    ASSERT_EQ(symlink("dir", "dirlink"), 0);
+    EXPECT_EQ(echo(c.call), c.result);
+    struct stat sb;
+    for (const std::string &name : c.links)
+      EXPECT_TRUE(lstat(name.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) << name;
+    for (const std::string &name : c.files)
+      EXPECT_TRUE(lstat(name.c_str(), &sb) == 0 && !S_ISLNK(sb.st_mode)) << name;
+    for (const std::string &name : c.gone) EXPECT_NE(lstat(name.c_str(), &sb), 0) << name;
+    EXPECT_EQ(file_text("important.txt"), "keep me");
+  }
+}
+
+TEST_F(FileFunctions, SpecialFilesNeverHoldTheCaller) {
+  // A FIFO without a writer opens at once and reads as its end; one without a reader is refused.
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  std::string r = echo("$open(fifo R)");
+  ASSERT_NE(r, "-1");
+  EXPECT_EQ(call("$read(#)", r), "");
+  EXPECT_EQ(call("$eof(#)", r), "1");
+  int fd = fileno(file_stream(std::stoi(r)));
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);  // not inherited by programs the client starts
+  EXPECT_EQ(call("$close(#)", r), "0");
+  std::vector<std::string> lines = run("ECHO $open(fifo W)");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "-1");
+  // An endless stream without newlines gives a line no longer than a function result.
+  std::string zero = echo("$open(/dev/zero R)");
+  EXPECT_EQ(call("$read(#)", zero), "");
+  // So does a read of bytes: each NUL comes quoted in two characters.
+  EXPECT_EQ(call("$strlen($read(# 99999999))", zero), std::to_string(2 * kMaxFunctionResultBytes));
+}
+
+TEST_F(FileFunctions, ALineThatIsNotUtf8IsReadInTheScriptsEncoding) {
+  init_recodings();
+  write_file("cp437.txt", "caf\x82\nplain\n");
+  std::string r = echo("$open(cp437.txt R)");
+  EXPECT_EQ(call("$read(#)", r), "caf\u00e9");
+  EXPECT_EQ(call("$read(#)", r), "plain");
+}
+
 TEST_F(FileFunctions, Globbing) {
   write_file("one.txt", "");
   write_file("Two.TXT", "");
@@ -255,6 +348,8 @@ TEST_F(FileFunctions, Globbing) {
 
   EXPECT_EQ(echo("$glob(*.txt)"), "one.txt \"with blank.txt\"");
   EXPECT_EQ(echo("$globi(*.TXT)"), "Two.TXT one.txt \"with blank.txt\"");
+  EXPECT_EQ(echo("$globi(ONE.TXT SUB/X.C)"), "one.txt sub/x.c");  // names without wildcards too
+  EXPECT_EQ(echo("$globi(" + dir_ + "/SUB/*.C)"), dir_ + "/sub/x.c");
   EXPECT_EQ(echo("$glob(s*)"), "sub/");
   EXPECT_EQ(echo("$glob(*/*.c {one,Two}.*)"), "sub/x.c one.txt Two.TXT");
   EXPECT_EQ(echo("$glob(" + dir_ + "/o*)"), dir_ + "/one.txt");
@@ -269,6 +364,8 @@ TEST_F(FileFunctions, NetworkConversions) {
       {"$iptolong(1.2.3.4)", "16909060"},
       {"$iptolong(localhost)", ""},
       {"$longtoip(16909060)", "1.2.3.4"},
+      {"$iptolong(255.255.255.255)", "4294967295"},  // the broadcast address is an address
+      {"$longtoip(4294967295)", "255.255.255.255"},
       {"$nametoip(localhost)", "127.0.0.1"},
       {"$nametoip(no-such-host.invalid)", ""},
       {"$ssl()", "1"},

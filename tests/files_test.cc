@@ -2,6 +2,7 @@
 #include "files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -247,6 +248,47 @@ TEST_F(FilesTest, OpenExecGivesThreeStreams) {
   EXPECT_STREQ(line, "err\n");
   fclose(streams[1]);
   fclose(streams[2]);
+}
+
+TEST_F(FilesTest, ProgramsHoldOnlyTheirStandardDescriptors) {
+  // A descriptor of ours that is not close-on-exec must not reach any program started here.
+  int witness = fcntl(open("/dev/null", O_RDONLY), F_DUPFD, 200);
+  ASSERT_GE(witness, 200);
+  std::string lister = write("lister", "#!/bin/sh\nls /proc/$$/fd | tr '\\n' ' '\n");
+  ASSERT_EQ(chmod(lister.c_str(), 0755), 0);
+  std::string listing_of_witness = " " + std::to_string(witness) + " ";
+  char program[] = "lister";
+  char *args[] = {program, nullptr};
+  auto read_all = [](FILE *fp) {
+    std::string text;
+    for (int c; (c = fgetc(fp)) != EOF;) text += static_cast<char>(c);
+    return text;
+  };
+
+  size_t len = 0;
+  char *piped = exec_pipe(lister.c_str(), nullptr, &len, args);
+  ASSERT_NE(piped, nullptr);
+  std::string listing = " " + std::string(piped, len);
+  new_free(&piped);
+  EXPECT_EQ(listing.find(listing_of_witness), std::string::npos) << "exec_pipe:" << listing;
+
+  FILE **streams = open_exec(lister.c_str(), args);
+  ASSERT_NE(streams, nullptr);
+  fclose(streams[0]);
+  listing = " " + read_all(streams[1]);
+  fclose(streams[1]);
+  fclose(streams[2]);
+  EXPECT_EQ(listing.find(listing_of_witness), std::string::npos) << "open_exec:" << listing;
+
+  zelk_loadfile *elf = open_compression(lister.c_str(), "x.gz");
+  ASSERT_NE(elf, nullptr);
+  listing = " " + read_all(elf->fp);
+  zelk_fclose(elf);
+  new_free(&elf);
+  EXPECT_EQ(listing.find(listing_of_witness), std::string::npos) << "decompressor:" << listing;
+  close(witness);
+  while (waitpid(-1, nullptr, 0) > 0) {
+  }
 }
 
 TEST_F(FilesTest, Isdir2ByTypeOrByLooking) {

@@ -96,6 +96,8 @@ TEST_F(FuncBases, CharacterCodes) {
       {"$chr(300 65)", "A"},
       {"$chr(65 0 66)", "A"},  // a byte 0 ends the text
       {"$chr(U+E9 U+65E5)", "é日"},
+      {"$chr(U+D800 65 U+DFFF U+DBFF)", "A"},  // surrogates are skipped
+      {"$chr(U+D7FF U+E000)", "\xED\x9F\xBF\xEE\x80\x80"},
       {"$chr(U+110000 66)", "B"},
       {"$ascii(Hi)", "72 105"},
       {"$ascii(é)", "195 169"},

@@ -38,10 +38,17 @@ TEST_F(FuncJson, ExplodeSetsEveryKindOfValue) {
   EXPECT_EQ(tree_of("X"), expected);  // null deleted x.b.1
   EXPECT_EQ(echo("$x.a $x.b.0 $x.b.2 $x.my_key"), "1 1 s v");
 
-  // Numbers are written as the floating-point settings say.
-  EXPECT_EQ(echo("$json_explode(n {\"f\":1.5,\"i\":-3})$n.f $n.i"), "11 -3");
+  // Numbers keep their whole value whatever the floating-point settings say.
+  const char *numbers =
+      "$json_explode(n {\"f\":1.5,\"i\":-3,\"d\":{\"d\":2.5},\"t\":0.1,\"b\":1e21,"
+      "\"m\":1000000,\"z\":-0,\"p\":3.141592653589793,\"s\":1e-8})"
+      "$n.f $n.i $n.d.d $n.t $n.b $n.m $n.z $n.p $n.s";
+  const char *values = "11.5 -3 2.5 0.1 1e+21 1000000 0 3.141592653589793 1e-08";
+  EXPECT_EQ(echo(numbers), values);
   set_var_value(FLOATING_POINT_MATH_VAR, "ON", 0);
-  EXPECT_EQ(echo("$json_explode(n {\"f\":1.5})$n.f"), "11.5");
+  set_var_value(FLOATING_POINT_PRECISION_VAR, "3", 0);
+  EXPECT_EQ(echo(numbers), values);
+  set_var_value(FLOATING_POINT_PRECISION_VAR, "16", 0);
   set_var_value(FLOATING_POINT_MATH_VAR, "OFF", 0);
 
   // A scalar at the top sets the root itself; empty objects and arrays set nothing.
@@ -118,6 +125,14 @@ TEST_F(FuncJson, RoundTripsKeepTheTree) {
   EXPECT_EQ(
       echo("$json_implode({\"root\":\"odd\",\"compact\":true})"),
       "{\"\":\"3\",\"A_B\":\"2\",\"MY_KEY\":\"1\",\"X_Y\":{\"1\":{\"1\":\"0\"}},\"__\":\"4\"}");
+}
+
+// What a round trip through variables makes of a document: numbers and booleans come back as
+// strings, a null member is gone, and an array is an object keyed by position, without its nulls.
+TEST_F(FuncJson, RoundTripOfNullsAndArrays) {
+  ASSERT_EQ(echo("$json_explode(rn {\"n\":null,\"a\":[1,null,2.5,[true]],\"d\":0.1})"), "1");
+  EXPECT_EQ(echo("$json_implode({\"root\":\"rn\",\"compact\":true})"),
+            "{\"A\":{\"0\":\"1\",\"2\":\"2.5\",\"3\":{\"0\":\"1\"}},\"D\":\"0.1\"}");
 }
 
 TEST_F(FuncJson, JsontestSaysItsKeywordArguments) {

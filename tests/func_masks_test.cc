@@ -12,7 +12,7 @@ using FuncMasks = StringFunctions;
 TEST_F(FuncMasks, UhcCompletesPartialAddresses) {
   const StringCase cases[] = {
       {"$uhc(N)", "N!*@*"},     {"$uhc(U@H)", "*!U@H"},
-      {"$uhc(n!u)", "n!*@*"},   {"$uhc(n!u@h)", "n!u@h"},
+      {"$uhc(n!u)", "n!u@*"},   {"$uhc(n!u@h)", "n!u@h"},
       {"$uhc(#chan)", "#chan"}, {"$uhc(irc.example.org)", "irc.example.org"},
       {"$uhc()", ""},
   };

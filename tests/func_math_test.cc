@@ -56,6 +56,9 @@ TEST_F(FuncMath, ValuesErrorsAndMissingArguments) {
       {"$cosh(1000)", "RANGE"},
       {"$log(0)", "RANGE"},
       {"$yn(0 0)", "RANGE"},
+      {"$jn(2147483647 1)", "RANGE"},  // an order whose steps would take seconds
+      {"$yn(-2147483647 1e20)", "RANGE"},
+      {"$jn(1000000 0)", "0"},
       // Missing arguments.
       {"$abs()", ""},
       {"$cos(  )", ""},

@@ -25,6 +25,8 @@ TEST_F(FuncSearch, CountFindsOverlappingOccurrences) {
       {"$count(éé ééé)", "2"},  {"$count(a)", "0"},
   };
   expect_all(cases);
+  // One pass over the text, however many matches it holds.
+  EXPECT_EQ(result("$count(a " + std::string(200000, 'a') + ")"), "200000");
 }
 
 TEST_F(FuncSearch, IndexAndRindexUseCharacterSets) {

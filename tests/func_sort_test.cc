@@ -64,6 +64,9 @@ TEST_F(FuncSort, UniqKeepsTheFirstOfEachWord) {
 TEST_F(FuncSort, QuotedWordsCountOnlyWithDword) {
   const ScriptCase plain[] = {
       {"$sort(b \"a c\" a)", "\"a a b c\""},  // the quote is a character like any other
+      {"$sort(\"b\" a)", "\"b\" a"},
+      {"$uniq(\"a\" \"a\" b)", "\"a\" b"},
+      {"$uniq(\"a\" a)", "\"a\" a"},
   };
   expect_cases(plain);
 

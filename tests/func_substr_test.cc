@@ -81,6 +81,9 @@ TEST_F(FuncSubstr, RepeatRefusesAResultOverTheBound) {
   EXPECT_EQ(result("$repeat(" + limit + " x)").size(), kMaxFunctionResultBytes);
   EXPECT_EQ(result("$repeat(" + limit + " xy)"), "");
   EXPECT_EQ(result("$repeat(2000000000 abc)"), "");
+  // An empty text gives "" at once, however large the count.
+  EXPECT_EQ(result("$repeat(4611686018427387905)"), "");
+  EXPECT_EQ(result("$repeat(1000000000 )"), "");
 }
 
 }  // namespace

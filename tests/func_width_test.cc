@@ -61,6 +61,8 @@ TEST_F(FuncWidth, FixWidthPadsAndCuts) {
       {"$fix_width(5 x . ab)", ""},        {"$fix_width(5 Left . ab)", "ab..."},
       {"$fix_width(6 c . ab)", "..ab.."},  {"$fix_width(2 r . abcd)", "cd"},
       {"$fix_width(5 l . 日本)", "日本."}, {"$fix_width(-1 l . ab)", ""},
+      {"$fix_width(3 l . 日本)", "日."},   {"$fix_width(3 r . 日本)", ".本"},
+      {"$fix_width(3 c . 日本語)", "本."}, {"$fix_width(1 l . 日本)", "."},
       {"$fix_width(3 l .)", "..."},        {"$fix_width(3 l)", ""},
   };
   expect_all(cases);

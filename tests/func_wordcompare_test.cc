@@ -14,8 +14,21 @@ TEST_F(FuncWordcompare, SharedAndUnsharedWords) {
       {"$common(a b / c d)", ""},  {"$common(a b)", ""},      {"$diff(a b / b c)", "a c"},
       {"$diff(a B / b c)", "a c"}, {"$diff(a b / a b)", ""},  {"$diff(a a / b)", "a a b"},
       {"$diff(a / b b)", "a b b"}, {"$diff(a b)", ""},        {"$diff(/ x)", "x"},
+      // a quote is a character like any other
+      {"$common(\"a\" / \"a\")", "\"a\""}, {"$diff(\"a\" / a)", "\"a\" a"},
   };
   expect_cases(cases);
+}
+
+// Each word is looked up once, not compared with every word of the other side.
+TEST_F(FuncWordcompare, LongListsAreComparedInOnePass) {
+  std::string words;
+  for (int i = 0; i < 10000; i++) words += (i ? " w" : "w") + std::to_string(i);
+  std::string upper = words;
+  for (char &c : upper) c = c == 'w' ? 'W' : c;
+  std::string common = "$common(" + words + " / " + upper + ")";
+  EXPECT_EQ(echo("$numwords(" + common + ") $word(9999 " + common + ")"), "10000 w9999");
+  EXPECT_EQ(echo("[$diff(" + words + " x / " + upper + ")]"), "[x]");
 }
 
 TEST_F(FuncWordcompare, LengthsAndPrefixes) {

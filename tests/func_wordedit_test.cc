@@ -44,6 +44,8 @@ TEST_F(FuncWordedit, ByWord) {
       {"$remws(/ a b)", "a b"},
       {"$remws(a b /)", ""},
       {"$remws(z y x w / w a x b y c)", "a b c"},
+      {"$remws(\"a\" / \"a\" b)", "b"},  // a quote is a character like any other
+      {"$remws(\"a\" / a b)", "a b"},
       {"$revw(a b c)", "c b a"},
       {"$revw(a)", "a"},
       {"$revw()", ""},

@@ -34,7 +34,8 @@ void report_hang(int) {
 }
 
 // Argument texts no function expects: numbers out of range, unbalanced quotes and brackets,
-// wildcards, invalid UTF-8, a long word.
+// wildcards, invalid UTF-8, wide characters, huge counts (that a loop must not take as its bound),
+// a long word.
 std::vector<std::string> junk_arguments() {
   return {
       "",
@@ -44,6 +45,12 @@ std::vector<std::string> junk_arguments() {
       "\"unclosed quote [ { (",
       "* ? # , . @ ! % ~ / \\\\ ^ & +",
       "\xC3\xA9 \xE8\xAA\x9E \xFF\xFE\xC3",
+      "3 l . 日本語 🙂x 日本",
+      "4611686018427387905",
+      "4611686018427387905 4611686018427387905 4611686018427387905 x",
+      "1 4611686018427387905 2147483647 ab cd",
+      "2147483647 2147483647 2147483647 ab cd",
+      "-2147483647 -2147483647 ab cd",
       "GET 0 1 2",
       std::string(5000, 'x'),
   };
@@ -72,10 +79,12 @@ class FunctionTableWalk : public StringFunctions {
     old_umask_ = umask(022);
     umask(old_umask_);
     old_alarm_ = signal(SIGALRM, report_hang);
+    old_pipe_ = signal(SIGPIPE, SIG_IGN);  // as the client has it: a write to a gone child fails
   }
   void TearDown() override {
     alarm(0);
     signal(SIGALRM, old_alarm_);
+    signal(SIGPIPE, old_pipe_);
     umask(old_umask_);
     setenv("HOME", old_home_.c_str(), 1);
     std::filesystem::current_path(old_cwd_);
@@ -106,6 +115,7 @@ class FunctionTableWalk : public StringFunctions {
   std::string dir_, old_home_;
   mode_t old_umask_ = 022;
   void (*old_alarm_)(int) = SIG_DFL;
+  void (*old_pipe_)(int) = SIG_DFL;
 };
 
 TEST_F(FunctionTableWalk, EveryNameAnswersAsABuiltIn) {

@@ -216,8 +216,11 @@ TEST_F(FunctionsTest, IntrospectionFunctions) {
       {"CEXIST()", ""},
       {"CEXIST(ztcmd)", "1"},
       {"CEXIST(fnexist)", "0"},
+      {"CEXIST(ztcexist)", "1"},  // a command alias can be typed as well
   };
+  shown_by([] { add_cmd_alias("ZTCEXIST", nullptr, "echo alias"); });
   for (const Case &c : cases) EXPECT_EQ(call(c.text), c.expected) << c.text;
+  shown_by([] { delete_cmd_alias("ZTCEXIST", 0); });
   delete_builtin_command("ZTCMD");
   delete_builtin_expando("ZTX");
 }

@@ -334,6 +334,11 @@ TEST_F(Hook, ShookAndResults) {
   do_hook_with_result(1000, &result, "%s", "none");
   EXPECT_STREQ(result, "none");
   new_free(&result);
+  // An event with no hook and no implied format: the caller that wants the text still gets it.
+  EXPECT_EQ(do_hook_with_result(kHookPublic, &result, "%s %s", "joe", "hi"), -1);
+  EXPECT_STREQ(result, "joe hi");
+  new_free(&result);
+  EXPECT_EQ(do_hook(kHookPublic, "%s %s", "joe", "hi"), -1);
 }
 
 TEST_F(Hook, FreeSerials) {

@@ -122,7 +122,15 @@ TEST_F(HookctlTest, ListsArraysAndNoise) {
       {"executing_hooks", ""},
       {"frobnicate", ""},
   });
-  EXPECT_EQ(call("populated_lists"), "");
+  std::string copy = "populated_lists", answer = "unset";
+  Lines shown = split_lines(stdout_of([&] {
+    char *value = hookctl(copy.data());
+    answer = value;
+    new_free(&value);
+  }));
+  EXPECT_EQ(answer, "");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("In function hookctl: unknown go: 21"), std::string::npos) << shown[0];
 }
 
 TEST_F(HookctlTest, PackageOfTheLoadingScript) {

@@ -93,6 +93,14 @@ TEST_F(MessageCryptTest, EncryptKeepsTheListAndNeverShowsAKey) {
         "'<hidden>'."}},
       {"-remove #chan", {"*** You are not ciphering messages with '#chan' on '<any>'."}},
       {"efnet/#chan", {"*** You will no longer cipher messages with '#chan' on 'efnet'."}},
+      {"-aes carol x",
+       {"*** You will now cipher messages with 'carol' on '<any>' using 'AES' "
+        "with the passwd '<hidden>'."}},
+      {"-REM bob x", {"*** You will no longer cipher messages with 'bob' on '<any>'."}},
+      {"-Cl", {"*** You are not ciphering messages with anyone."}},
+      {"-removed bob",
+       {"*** Usage: /ENCRYPT -TYPE nick passwd \"prog\"",
+        "***        Where TYPE is SED, SEDSHA, CAST, BLOWFISH, AES or AESSHA"}},
       {"-twofish bob x",
        {"*** Usage: /ENCRYPT -TYPE nick passwd \"prog\"",
         "***        Where TYPE is SED, SEDSHA, CAST, BLOWFISH, AES or AESSHA"}},
@@ -211,9 +219,8 @@ TEST_F(MessageCryptTest, WithoutAUsableKeyOnlyThePlaceholderShows) {
     encrypt("-clear");
     if (*c.setup) encrypt(c.setup);
     receive(":bob!b@h PRIVMSG me :" + wire);
-    // The cipher layer may say why it failed; the message itself is only the placeholder.
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), "*bob* [ENCRYPTED MESSAGE]");
+    // The placeholder is all that shows: a wrong key is no news to the user.
+    EXPECT_EQ(shown, Lines{"*bob* [ENCRYPTED MESSAGE]"});
     EXPECT_EQ(hooks, Lines{"ENCRYPTED_PRIVMSG bob me [ENCRYPTED MESSAGE]"});
   }
   // A cipher CTCP whose argument is no ciphertext at all.

@@ -2,6 +2,8 @@
 #include "misc_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,6 +70,27 @@ TEST_F(MiscCommandsTest, SetenvSetsAndRemoves) {
 
 TEST_F(MiscCommandsTest, HostnameShowsTheDefaults) {
   EXPECT_EQ(run("hostname"), (Lines{"Local Host name is (IPv4: <default>, IPv6: <default>)"}));
+}
+
+// A fork that fails (a user who may start no process) is reported and the client stays as it was;
+// the test runs in a child of its own, which says by its exit status what it saw.
+TEST_F(MiscCommandsTest, BotmodeStaysWhenItCannotFork) {
+  pid_t test = fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    if (getuid() == 0 && setuid(65534) != 0) _exit(10);
+    struct rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(11);
+    dumb_mode = 1;
+    int old_input = use_input;
+    Lines shown = run("botmode");
+    bool said = shown.size() == 1 && shown[0].find("Could not fork to become a bot") == 0;
+    _exit(!said ? 12 : use_input != old_input || background ? 13 : 42);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(test, &status, 0), test);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
 TEST_F(MiscCommandsTest, BotmodeNeedsDumbMode) {

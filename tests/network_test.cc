@@ -194,6 +194,8 @@ TEST(NetworkTest, BindConnectAccept) {
     EXPECT_EQ(c.af, family(&peer));
     EXPECT_FALSE(fcntl(server, F_GETFL) & O_NONBLOCK);
     EXPECT_FALSE(fcntl(listener, F_GETFL) & O_NONBLOCK);
+    // No program the client starts inherits a socket of its own.
+    for (int fd : {listener, client, server}) EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
     ASSERT_EQ(5, write(client, "hello", 5));
     char buf[8] = "";
     EXPECT_EQ(5, read(server, buf, sizeof(buf)));

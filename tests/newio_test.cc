@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -158,6 +159,121 @@ TEST_F(NewioTest, EndOfFileFailsTheDescriptorAndItsOwnerClosesIt) {
   EXPECT_EQ(0, get_pending_bytes(fd));
   pair_[0] = -1;
   pair_[1] = -1;
+}
+
+TEST_F(NewioTest, TheLastLineBeforeTheEndIsHandedOverFirst) {
+  struct Case {
+    const char *what;
+    std::string sent;
+    size_t buflen;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a line without its newline", "one\ntail", 512, {"one\n", "tail\n"}},
+      {"a last line that fills the destination", "abcdef", 4, {"abc\n", "def\n"}},
+      {"nothing after the last newline", "one\n", 512, {"one\n"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    int pair[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+    seen = Seen{};
+    seen.buflen = c.buflen;
+    new_open(pair[0], read_callback, kIoRead, 1, -1);
+    ASSERT_EQ(static_cast<ssize_t>(c.sent.size()), write(pair[1], c.sent.data(), c.sent.size()));
+    close(pair[1]);
+    for (int i = 0; i < 5 && (seen.results.empty() || seen.results.back() >= 0); i++) pass();
+    EXPECT_EQ(c.lines, seen.lines);
+    ASSERT_FALSE(seen.results.empty());
+    EXPECT_EQ(-1, seen.results.back());  // and then the end, which closed it
+    EXPECT_FALSE(is_open(pair[0]));
+  }
+}
+
+TEST_F(NewioTest, WritesQueueWhatThePeerDoesNotTakeAndArriveInOrder) {
+  int fd = pair_[0];
+  new_open(fd, read_callback, kIoRead, 0, -1);
+  std::string expected;
+  for (int i = 0; i < 3000; i++) {
+    std::string line = std::to_string(i) + std::string(500, '.') + "\n";
+    ASSERT_EQ(0, new_write(fd, line.data(), line.size(), kUnsentBound)) << i;
+    expected += line;
+  }
+  // More than a socket takes: the rest waits in the queue, and the loop goes on without the peer.
+  size_t waiting = get_unsent_bytes(fd);
+  EXPECT_GT(waiting, 0u);
+  EXPECT_EQ(0, pass());
+  EXPECT_EQ(0, new_write_stalled(fd, 60));
+  EXPECT_EQ(1, new_write_stalled(fd, 0));  // once per stall
+  EXPECT_EQ(0, new_write_stalled(fd, 0));
+
+  // Past the bound a write is refused whole, at once, and said once.
+  errno = 0;
+  EXPECT_EQ(-1, new_write(fd, "x\n", 2, waiting + 1));
+  EXPECT_EQ(ENOBUFS, errno);
+  EXPECT_EQ(waiting, get_unsent_bytes(fd));
+  EXPECT_EQ(2, new_write_stalled(fd, 0));
+  EXPECT_EQ(0, new_write_stalled(fd, 0));
+  EXPECT_EQ(-1, new_write(fd, "", 0, kUnsentBound));  // and so is all until the queue empties
+
+  // As the peer reads, the loop writes the rest, in order.
+  std::string got;
+  char buffer[65536];
+  for (int i = 0; i < 1000 && got.size() < expected.size(); i++) {
+    for (ssize_t n; (n = recv(pair_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+      got.append(buffer, static_cast<size_t>(n));
+    pass();
+  }
+  EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes";
+  EXPECT_EQ(0u, get_unsent_bytes(fd));
+  EXPECT_EQ(0, new_write_stalled(fd, 0));  // the stall ended with the queue
+}
+
+TEST_F(NewioTest, MoreThanTheBoundIsRefusedAloneOnAnEmptyQueue) {
+  int fd = pair_[0];
+  new_open(fd, read_callback, kIoRead, 0, -1);
+  errno = 0;
+  EXPECT_EQ(-1, new_write(fd, "too long\n", 9, 4));
+  EXPECT_EQ(ENOBUFS, errno);
+  EXPECT_EQ(0, new_write(fd, "ok\n", 3, 4));
+  char buffer[16] = {};
+  EXPECT_EQ(3, read(pair_[1], buffer, sizeof buffer));
+  EXPECT_STREQ("ok\n", buffer);
+}
+
+TEST_F(NewioTest, AFailedWriteIsToldAndStaysFailed) {
+  signal(SIGPIPE, SIG_IGN);  // as the client has it
+  int fd = pair_[0];
+  new_open(fd, read_callback, kIoNone, 1, -1);
+  close(pair_[1]);
+  pair_[1] = -1;
+  errno = 0;
+  EXPECT_EQ(-1, new_write(fd, "x\n", 2, kUnsentBound));
+  EXPECT_EQ(EPIPE, errno);
+  errno = 0;
+  EXPECT_EQ(-1, new_write(fd, "y\n", 2, kUnsentBound));
+  EXPECT_EQ(EPIPE, errno);
+}
+
+TEST_F(NewioTest, ClosingWhenSentWritesTheQueueFirst) {
+  int fd = pair_[0];
+  new_open(fd, nullptr, kIoNone, 0, -1);
+  std::string block(1 << 20, 'q');
+  ASSERT_EQ(0, new_write(fd, block.data(), block.size(), kUnsentBound));
+  ASSERT_GT(get_unsent_bytes(fd), 0u);
+  EXPECT_EQ(-1, new_close_when_sent(fd));
+  EXPECT_TRUE(is_open(fd));  // until the peer has taken everything
+  std::string got;
+  char buffer[65536];
+  for (int i = 0; i < 1000 && is_open(fd); i++) {
+    for (ssize_t n; (n = recv(pair_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+      got.append(buffer, static_cast<size_t>(n));
+    pass();
+  }
+  for (ssize_t n; (n = recv(pair_[1], buffer, sizeof buffer, 0)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(block.size(), got.size());
+  EXPECT_FALSE(is_open(fd));
+  pair_[0] = -1;
 }
 
 TEST_F(NewioTest, CallbackMayCloseAnotherReadyDescriptor) {

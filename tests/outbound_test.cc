@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "irc.h"
+#include "newio.h"
 #include "output.h"
 #include "server.h"
 #include "server_fixture.h"
@@ -125,6 +126,59 @@ TEST_F(OutboundTest, WriteFailureResetsARegisteredServerOnly) {
   EXPECT_EQ(get_server_state(refnum_), SERVER_CLOSED);
   EXPECT_FALSE(is_server_open(refnum_));
   pair_[0] = -1;  // closed with the server
+}
+
+// A server whose descriptor the descriptor layer owns, and whose peer reads only when told.
+class SlowServerTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    paired_server("irc.slow.test", true);
+  }
+  // One pass of the main loop's wait and dispatch.
+  static void pass() {
+    struct timeval brief = {0, 20000};
+    if (do_wait(&brief) > 0) do_filedesc();
+  }
+};
+
+TEST_F(SlowServerTest, AServerThatDoesNotReadIsToldAndGetsEveryLineInOrder) {
+  // The peer reads nothing: lines wait in the queue until it is full, and the loop goes on.
+  std::string text(392, 'p');
+  int lines = 0;
+  while (!shown_containing("is not reading")) {
+    send_to_aserver(refnum_, "PRIVMSG #p :%d %s", lines++, text.c_str());
+    ASSERT_LT(lines, 100000);
+  }
+  EXPECT_EQ(shown.back().substr(shown.back().find("Server")),
+            "Server irc.slow.test is not reading: " + std::to_string(get_unsent_bytes(pair_[0])) +
+                " bytes wait to be sent, and lines are dropped until it has taken them");
+  int kept = lines - 1;  // the line that found the queue full
+  // Short enough to fit, but nothing is taken before the rest has gone.
+  send_to_aserver(refnum_, "PRIVMSG #p :dropped too");
+  EXPECT_EQ(shown.size(), 1u);  // said once
+
+  // Once the peer reads, every kept line arrives, in order.
+  std::string bytes;
+  char buffer[65536];
+  size_t expected = static_cast<size_t>(kept) * (text.size() + 15);  // a rough lower bound
+  for (int i = 0; i < 100000 && get_unsent_bytes(pair_[0]); i++) {
+    for (ssize_t n; (n = read(pair_[1], buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<size_t>(n));
+    pass();
+  }
+  for (ssize_t n; (n = read(pair_[1], buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(n));
+  EXPECT_GT(bytes.size(), expected);
+  int next = 0;
+  for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    ASSERT_EQ(bytes.substr(start, end - start), "PRIVMSG #p :" + std::to_string(next) + " " + text);
+    next++;
+  }
+  EXPECT_EQ(next, kept);
+  send_to_aserver(refnum_, "PRIVMSG #p :later");
+  EXPECT_EQ(wire(), "PRIVMSG #p :later\r\n");
 }
 
 }  // namespace

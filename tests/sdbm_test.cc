@@ -288,6 +288,30 @@ TEST_F(SdbmTest, DeepSplitsAreRefusedThenGrowTheDirectory) {
   EXPECT_EQ(fetch(keys[1]), big);
 }
 
+// A replacement that finds no room (two big pairs whose hashes agree in their low 12 bits cannot
+// be split apart in time) fails and leaves the old pair as it was, on disk too.
+TEST_F(SdbmTest, FailedReplacementKeepsTheOldPair) {
+  std::string first = "key0", second;
+  uint32_t low = sdbm__hash(first.data(), 4) & 0xFFF;
+  for (int i = 1; second.empty(); i++) {
+    std::string key = "key" + std::to_string(i);
+    if ((sdbm__hash(key.data(), static_cast<int>(key.size())) & 0xFFF) == low) second = key;
+  }
+  ASSERT_NE(open_db(), nullptr);
+  std::string old_value(480, 'o'), other(480, 't');
+  ASSERT_EQ(store(first, old_value), 0);
+  ASSERT_EQ(store(second, other), 0);
+  errno = 0;
+  EXPECT_EQ(store(first, std::string(600, 'n'), SDBM_REPLACE), -1);
+  EXPECT_EQ(errno, ERANGE);
+  EXPECT_EQ(fetch(first), old_value);
+  ASSERT_NE(open_db(), nullptr);
+  EXPECT_EQ(fetch(first), old_value);
+  EXPECT_EQ(fetch(second), other);
+  EXPECT_EQ(store(first, "short", SDBM_REPLACE), 0);
+  EXPECT_EQ(fetch(first), "short");
+}
+
 TEST_F(SdbmTest, OpenAndArgumentErrors) {
   errno = 0;
   EXPECT_EQ(sdbm_open("", O_RDWR, 0), nullptr);

@@ -19,6 +19,7 @@
 #include "server.h"
 #include "server_fixture.h"
 #include "vars.h"
+#include "window_update.h"
 
 namespace {
 
@@ -173,6 +174,45 @@ TEST_F(ServerConnectTest, InvalidCertificateNeedsTheUsersConsent) {
     dead = 0;
   }
   set_var_value(ACCEPT_INVALID_SSL_CERT_VAR, "OFF", 0);
+}
+
+// A server that answers the TLS handshake in plain text: the closing line gives the library's
+// reason, not the error class read as a system error.
+TEST_F(ServerConnectTest, AFailedHandshakeSaysWhyInTheLibrarysWords) {
+  FakeServer fake;
+  ASSERT_TRUE(fake.start({{FakeStep::kSend, "NOTICE AUTH :*** Looking up your hostname\r\n"}}));
+  int refnum = connect_test_server(desc_for(fake.port(), "::::IRC-SSL"), SERVER_CLOSED);
+  EXPECT_EQ(get_server_state(refnum), SERVER_CLOSED) << all_shown();
+  EXPECT_TRUE(
+      shown_containing("Could not connect to server [0] address [1] because of error: "
+                       "error:0A00010B:SSL routines::wrong version number"))
+      << all_shown();
+  EXPECT_FALSE(shown_containing(strerror(EPERM)));
+}
+
+// A registered session whose connection is lost raises RECONNECT_REQUIRED once and stays closed;
+// a connection lost during registration raises none.
+TEST_F(ServerConnectTest, ALostSessionAsksForAReconnectOnce) {
+  watch(kHookReconnectRequired, "RECONNECT_REQUIRED");
+  for (int state : {SERVER_ACTIVE, SERVER_REGISTERING}) {
+    SCOPED_TRACE(state);
+    hooks.clear();
+    if (pair_[1] >= 0) close(pair_[1]);
+    paired_server(state == SERVER_ACTIVE ? "irc.lost.test" : "irc.early.test", true);
+    Server *s = get_server(refnum_);
+    s->any_data = 1;  // lines came: no switch of transport
+    set_server_state(refnum_, state);
+    close(pair_[1]);
+    pair_[1] = -1;
+    irc_peer_pump([&] { return get_server_state(refnum_) == SERVER_CLOSED; }, 5);
+    EXPECT_EQ(get_server_state(refnum_), SERVER_CLOSED) << all_shown();
+    window_check_servers();
+    EXPECT_EQ(get_server_state(refnum_), SERVER_CLOSED);
+    if (state == SERVER_ACTIVE)
+      EXPECT_EQ(hooks, std::vector<std::string>{"RECONNECT_REQUIRED " + std::to_string(refnum_)});
+    else
+      EXPECT_EQ(hooks, std::vector<std::string>{});
+  }
 }
 
 TEST_F(ServerConnectTest, RefusedConnectEndsClosed) {

@@ -115,6 +115,7 @@ TEST_F(ServerMsgCommandsTest, TypedCommandsSendTheirProtocolLines) {
       {"QUOTE", "", {}, {}},
       {"XQUOTE", "-SERVER 0 PING :x", {"PING :x"}, {}},
       {"XQUOTE", "-ALL PING :all", {"PING :all"}, {}},
+      {"XQUOTE", "-S 7 PING :x", {}, {"*** XQUOTE: Server 7 is not connected"}},
       {"CTCP", "", {}, {"*** Usage: /CTCP <[=]nick|channel|*> [<request>]"}},
       {"CTCP", "bob", {"PRIVMSG bob :\001VERSION\001"}, {}},
       {"CTCP", "bob ping 12 34", {"PRIVMSG bob :\001PING 12 34\001"}, {}},

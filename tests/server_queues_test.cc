@@ -11,6 +11,7 @@
 #include "isupport.h"
 #include "queue_fixture.h"
 #include "server_session.h"
+#include "timer.h"
 
 namespace {
 
@@ -96,6 +97,65 @@ TEST_F(ServerQueuesTest, UserhostBatchesWaitForTheirReplies) {
   EXPECT_EQ(sent(), Lines{"USERHOST a b"});
   feed(":irc.queue.test 302 me :");
   EXPECT_EQ(sent(), Lines{});
+}
+
+// A request that ends without its 302 (the server refuses the command, the user flushes, or no
+// answer comes) no longer holds the queue: the next request is sent and answered.
+TEST_F(ServerQueuesTest, AnUnansweredUserhostRequestEnds) {
+  static struct timeval fake_now;
+  fake_now = {1000, 0};
+  auto saved_clock = timer_clock;
+  timer_clock = [](struct timeval *tv) { *tv = fake_now; };
+  struct Case {
+    const char *request;
+    const char *sent;
+    const char *ending;  // a line from the server, or a statement
+    Lines said;
+  } cases[] = {
+      {"userip bob",
+       "USERIP bob",
+       ":irc.queue.test 421 me USERIP :Unknown command",
+       {"*** USERIP Unknown command"}},
+      {"usrip bob",
+       "USRIP bob",
+       ":irc.queue.test 421 me usrip :Unknown command",
+       {"*** usrip Unknown command"}},
+      {"userhost bob", "USERHOST bob", "userhost -flush", {}},
+      {"userhost bob",
+       "USERHOST bob",
+       "",
+       {"*** No answer from server [0] to [USERHOST bob] in 30 seconds: the request is dropped"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.request);
+    run(c.request);
+    EXPECT_EQ(sent(), Lines{c.sent});
+    // A refusal of another command leaves the request alone.
+    feed(":irc.queue.test 421 me FOO :Unknown command");
+    if (c.ending[0] == ':') {
+      EXPECT_EQ(feed(c.ending), c.said);
+    } else if (c.ending[0]) {
+      EXPECT_EQ(run(c.ending), c.said);
+    } else {
+      fake_now.tv_sec += 29;
+      shown.clear();
+      ExecuteTimers();
+      EXPECT_EQ(shown, Lines{});
+      fake_now.tv_sec += 2;
+      shown.clear();
+      ExecuteTimers();
+      EXPECT_EQ(shown, c.said);
+    }
+    run("userhost alice");
+    EXPECT_EQ(sent(), Lines{"USERHOST alice"});
+    EXPECT_EQ(feed(":irc.queue.test 302 me :alice=+u@h"), Lines{"*** alice is u@h "});
+  }
+  // Answered requests leave no time-out behind.
+  fake_now.tv_sec += 60;
+  shown.clear();
+  ExecuteTimers();
+  EXPECT_EQ(shown, Lines{});
+  timer_clock = saved_clock;
 }
 
 // A nick whose user@host a channel knows is answered without asking the server.

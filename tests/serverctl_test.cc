@@ -50,6 +50,18 @@ TEST_F(ServerctlTest, GetAndSetItems) {
       {"SET 0 ISONLEN 0x100", "1"},
       {"GET 0 ISONLEN", "256"},
       {"SET 0 MAXISON", ""},
+      // A word that is not wholly a number changes nothing.
+      {"SET 0 MAXISON abc", ""},
+      {"SET 0 MAXISON 3x", ""},
+      {"SET 0 MAXISON 99999999999", ""},
+      {"GET 0 MAXISON", "1"},
+      {"SET 0 MAXUSERHOST -", ""},
+      {"SET 0 ISONLEN 0x", ""},
+      {"GET 0 ISONLEN", "256"},
+      {"SET 0 MAXCACHESIZE many", ""},
+      {"SET 0 AUTOCLOSE yes", ""},
+      {"SET 0 AWAY_STATUS on", ""},
+
       {"SET 0 PASSWORD sesame", "1"},
       {"GET 0 PA", "sesame"},
       {"SET 0 UMODE +i", ""},
@@ -75,6 +87,11 @@ TEST_F(ServerctlTest, GetAndSetItems) {
   }
   EXPECT_EQ(server_list_size(), 1);
   EXPECT_EQ(sent(), Lines{});
+  // The port of the description (GET reads the connection's).
+  EXPECT_EQ(ctl("SET 0 PORT x"), "");
+  EXPECT_EQ(get_server(refnum_)->info->port, 6667);
+  EXPECT_EQ(ctl("SET 0 PORT 010"), "1");
+  EXPECT_EQ(get_server(refnum_)->info->port, 8);
   // The new nickname is asked of the server.
   EXPECT_EQ(ctl("SET -1 NICKNAME other"), "1");
   EXPECT_EQ(sent(), Lines{"NICK other"});

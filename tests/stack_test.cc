@@ -53,6 +53,16 @@ TEST_F(StackTest, BracketedNamesUseTheCallersArguments) {
   EXPECT_EQ(run("echo $st.x"), (Lines{"old"}));
 }
 
+// A SET variable that a script made comes back as well; one deleted since the push cannot.
+TEST_F(StackTest, ScriptSetVariablesRoundTrip) {
+  ASSERT_EQ(run("echo $symbolctl(create stvar)$symbolctl(set stvar 1 builtin_variable type int)"),
+            (Lines{"11"}));
+  run("^set stvar 12;stack push set stvar;^set stvar 99;stack pop set stvar");
+  EXPECT_EQ(run("echo $stvar"), (Lines{"12"}));
+  run("stack push set stvar;echo $symbolctl(delete stvar builtin_variable)");
+  EXPECT_EQ(run("stack pop set stvar"), (Lines{"Can't pop SET STVAR"}));
+}
+
 TEST_F(StackTest, OnHooksRoundTrip) {
   run("^on ^hook \"st*\" {echo first hook $*}");
   run("stack push on hook");

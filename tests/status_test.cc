@@ -88,9 +88,9 @@ TEST_F(StatusTest, WindowWithoutServerShowsTheDefaultBar) {
   update_all_windows();
   int row = win(w)->bottom;
   std::string text =
-      " 01:05PM [1] <invalid server>No Server  ZELK5 -- Visit https://zelk.example.org/help for "
-      "help";
-  EXPECT_EQ(grid_row(row), text.substr(0, 80));
+      " 01:05PM [1] <invalid server>No Server  ZELK5 -- Visit the README for help";
+  text.resize(80, ' ');  // the bar's fill
+  EXPECT_EQ(grid_row(row), text);
   // The whole row is a status bar in reverse video, the fill included.
   for (int col : {0, 40, 79}) {
     EXPECT_TRUE(PmTestWindow::cell(col, row).attr & kAttrStatus) << col;
@@ -119,8 +119,9 @@ TEST_F(StatusTest, ChannelWindowShowsTheDefaultBar) {
   update_all_status();
   update_all_windows();
   std::string text =
-      " 01:05PM [1] @me (+i) #zelk (+nt)  ZELK5 -- Visit https://zelk.example.org/help for help";
-  EXPECT_EQ(grid_row(win(w)->bottom), text.substr(0, 80));
+      " 01:05PM [1] @me (+i) #zelk (+nt)  ZELK5 -- Visit the README for help";
+  text.resize(80, ' ');  // the bar's fill
+  EXPECT_EQ(grid_row(win(w)->bottom), text);
   connected_to_server = saved_connected;
   remove_channel(nullptr, 0);
   destroy_server_list();

@@ -128,7 +128,8 @@ TEST_F(SymbolctlTest, CreateCheckAndDelete) {
                          {"ch scnew", "1"},
                          {"check scnew", "0"},
                          {"delete scnew", "0"},
-                         {"delete cmdchars", "0"}});
+                         {"delete cmdchars", "0"},
+                         {"delete cmdchars builtin_variable", "0"}});
   EXPECT_TRUE(is_var_builtin("CMDCHARS"));
   EXPECT_NE(lookup_symbol("CMDCHARS"), nullptr);
 

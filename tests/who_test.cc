@@ -1,6 +1,6 @@
 // The WHO queue: requests as sent, piggybacking, the filters, the reply format, the end reply's
 // target bookkeeping and the script blocks on a socket pair; then WHO against ngircd with a second
-// client on the channel.
+// client on the channel, and the extended form against InspIRCd.
 #include "who.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,8 @@ TEST_F(WhoTest, RequestsAsSent) {
       {"-o", {}, {"WHO *.* o"}},
       {"-oper -u-i #a", {}, {"WHO #a ox"}},
       {"-ux #a %nuhr", {}, {"WHO #a %nuhr"}},
+      {"-o -ux #a %nuhr", {}, {"WHO #a o%nuhr"}},
+      {"#a -u-i -ux %nuhr", {}, {"WHO #a x%nuhr"}},
       {"-dx two #a,#b", {}, {"WHO two #a,#b"}},
       {"-operspy #a", {}, {"OPERSPY WHO #a "}},
       {"-literal #a  o extra", {}, {"WHO #a  o extra"}},
@@ -128,6 +130,52 @@ TEST_F(WhoTest, BlocksRunForEachLineAndAtTheEnd) {
   EXPECT_EQ(feed(end("#a")), Lines{"end irc.queue.test #a End of WHO list"});
 }
 
+// A request without a target of its own ends at its end reply, and the next request is sent,
+// answered and ended as usual: its filters apply and its block runs. No flush between the rows.
+TEST_F(WhoTest, ARequestWithoutATargetEndsAtItsEndReply) {
+  struct Case {
+    const char *args;
+    const char *sent;
+    const char *end_target;
+  } cases[] = {
+      {"-literal #a o", "WHO #a o", "#a"},
+      {"-ux bob", "WHO bob ", "bob"},
+      {"-here", "WHO  ", "*"},
+      {"-ux", "WHO ", "*"},
+      {"-ux #a %nuhr", "WHO #a %nuhr", "#a"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    run(std::string("who ") + c.args);
+    EXPECT_EQ(sent(), Lines{c.sent});
+    feed(reply("#a", "bob", "H"));
+    feed(end(c.end_target));
+    run("who -chops -end {echo done $1} #b");
+    EXPECT_EQ(sent(), Lines{"WHO #b "});
+    EXPECT_EQ(feed(reply("#b", "plain", "H")), Lines{});
+    EXPECT_EQ(feed(reply("#b", "op", "H@")).size(), 1u);
+    EXPECT_EQ(feed(end("#b")), Lines{"done #b"});
+  }
+  EXPECT_EQ(run("who -diagnose"), Lines{});
+}
+
+// A flush tells the C callbacks that their requests are over.
+TEST_F(WhoTest, AFlushEndsTheCallbacks) {
+  static Lines ended;
+  ended.clear();
+  WhoCallback record_end = [](int, const char *, const char *, char **args) {
+    ended.push_back(std::string(args[0]) + " " + args[1]);
+  };
+  whobase(refnum_, "#a", nullptr, record_end);
+  whobase(refnum_, "#b", nullptr, record_end);
+  EXPECT_EQ(run("who -flush"), Lines{"Who queue for server [0] purged"});
+  EXPECT_EQ(ended, (Lines{"#a who_queue_flush", "#b who_queue_flush"}));
+  sent();
+  run("who -end {echo done $1} #c");
+  EXPECT_EQ(sent(), Lines{"WHO #c "});
+  EXPECT_EQ(feed(end("#c")), Lines{"done #c"});
+}
+
 // An error reply ends a -dx request without a word.
 TEST_F(WhoTest, AnErrorEndsADxRequest) {
   run("who -end {echo gone $*} -dx two #gone");
@@ -147,6 +195,33 @@ TEST_F(WhoTest, TheTraceGoesToWhoLog) {
   x_debug |= kXdebugWhoQueue;
   run("who #a");
   feed(end("#a"));
+  const char *const traced[][2] = {
+      {"-away #a", "WHOBASE: Setting WHO_AWAY flag"},
+      {"-chops #a", "WHOBASE: Setting WHO_CHOPS flag"},
+      {"-here #a", "WHOBASE: setting WHO_HERE flag"},
+      {"-lusers #a", "WHOBASE: Setting WHO_LUSERS flag"},
+      {"-nochops #a", "WHOBASE: Setting WHO_NOCHOPS flag"},
+      {"-oper", "WHOBASE: Setting WHO_OPS flag"},
+      {"-oper", "WHOBASE: Fallback to WHO *.*"},
+      {"-operspy #a", "WHOBASE: Setting WHO_OPERSPY flag"},
+      {"-u-i #a", "WHOBASE: Setting WHO_INVISIBLE flag"},
+      {"-hosts h*", "WHOBASE: Setting -HOST argument [h*]"},
+      {"-hosts", "WHOBASE: -HOST missing argument"},
+      {"-name n*", "WHOBASE: Setting -NAME argument [n*]"},
+      {"-name", "WHOBASE: -NAME missing argument"},
+      {"-nick k*", "WHOBASE: Setting -NICK argument [k*]"},
+      {"-nick", "WHOBASE: -NICK missing argument"},
+      {"-realname r*", "WHOBASE: Setting -REALNAME [r*]"},
+      {"-realname", "WHOBASE: -REALNAME missing argument"},
+      {"-servers s*", "WHOBASE: Setting -SERVERS [s*]"},
+      {"-servers", "WHOBASE: -SERVERS missing argument"},
+      {"- #a", "WHOBASE: empty argument. punting."},
+      {"#a,#x", "(target was not included in comma-set: [#y])!"},
+  };
+  for (const auto &row : traced) {
+    run(std::string("who ") + row[0]);
+    feed(end("#y"));
+  }
   x_debug &= ~kXdebugWhoQueue;
   run("who #b");
   std::ifstream in(dir / "who.log");
@@ -154,6 +229,7 @@ TEST_F(WhoTest, TheTraceGoesToWhoLog) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("] WHO #a "), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("Popping off for server [0]"), std::string::npos);
+  for (const auto &row : traced) EXPECT_NE(text.str().find(row[1]), std::string::npos) << row[1];
   EXPECT_EQ(text.str().find("#b"), std::string::npos);
   fs::current_path(saved);
   fs::remove_all(dir);
@@ -217,6 +293,33 @@ TEST_F(WhoPeerTest, WhoAgainstNgircd) {
   parse_block("who -end {echo done $1} #t", "", 0);
   irc_peer_pump([&] { return count("done") == 1; }, 5);
   EXPECT_EQ(lines, (Lines{line, "done #t"}));
+}
+
+// Against InspIRCd, which answers the extended form: the -ux request with its target and fields
+// gets 354 lines and its end, and the request after it is answered as usual.
+TEST_F(WhoPeerTest, TheExtendedFormAgainstInspircd) {
+  InspircdPeer peer;
+  ASSERT_TRUE(peer.start()) << peer.error();
+  RawClient buddy;
+  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
+  ASSERT_TRUE(buddy.send_line("JOIN #t"));
+  ASSERT_TRUE(buddy.wait_for("366", 5));
+  int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
+  set_window_server(window_, refnum);
+  grab_server_address(refnum);
+  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
+  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);
+
+  from_server = refnum;
+  lines.clear();
+  parse_block(
+      "who -end {echo ux $1} -ux #t %nuhr;who -o -ux buddy %nuhr;who -end {echo after $1} #t", "",
+      0);
+  irc_peer_pump([&] { return count("after #t") == 1; }, 5);
+  // The -o request finds no IRC operator: only its end shows.
+  EXPECT_EQ(lines, (Lines{"*** buddy 127.0.0.1 buddy raw test client", "ux #t",
+                          "*** irc.insp.test buddy End of /WHO list.",
+                          "#t\tbuddy     H@  buddy@127.0.0.1 (0 raw test client)", "after #t"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "channels.h"
 #include "echo_commands.h"
 #include "message_router.h"
+#include "parse.h"
 #include "server.h"
 #include "server_session.h"
 #include "test_socket.h"
@@ -215,6 +216,24 @@ TEST_F(WindowTargetsTest, RejoinNeedsARegisteredServer) {
   EXPECT_EQ(claim_waiting_channel("#x", server_), -1);
   destroy_waiting_channels(server_);
   EXPECT_EQ(waiting(get_window_refnum(0)), "");
+}
+
+// A join the server refuses leaves the waiting list of the window that asked; the other channel
+// still waits.
+TEST_F(WindowTargetsTest, ARefusedJoinLeavesTheWaitingList) {
+  set_server_state(server_, SERVER_ACTIVE);
+  int asking = get_window_refnum(0);
+  for (const char *numeric : {"471", "473", "474", "475", "476", "477"}) {
+    SCOPED_TRACE(numeric);
+    window("REJOIN #x,#y");
+    sent();
+    EXPECT_EQ(waiting(asking), "#x #y");
+    std::string line = std::string(":irc.targets.test ") + numeric + " me #x :Cannot join channel";
+    from_server = server_;
+    parse_server(line.c_str(), line.size() + 1);
+    EXPECT_EQ(waiting(asking), "#y");
+    destroy_waiting_channels(server_);
+  }
 }
 
 TEST_F(WindowTargetsTest, ChannelWithoutServerStopsTheCommand) {

@@ -199,7 +199,8 @@ TEST_F(Words, SplitsAndJoinsWordLists) {
       {"a b  c", 0, {"a", "b", "c"}, "a b c"},
       {"a \"b c\" d", 1, {"a", "b c", "d"}, "a \"b c\" d"},
       {"a \"b c\" d", 0, {"a", "\"b", "c\"", "d"}, "a \"b c\" d"},
-      {"\"x\" y", 3, {"x", "y"}, "x y"},  // always dequoted, whatever the mode
+      {"\"x\" y", 3, {"\"x\"", "y"}, "\"x\" y"},  // quotes are text while DWORD is off
+      {"\"x\" y", 1, {"x", "y"}, "x y"},
       {"   ", 1, {}, nullptr},
   };
   for (const auto &c : cases) {

@@ -176,10 +176,10 @@ int pm_backend_start(int argc, char **argv) {
   // The log shows the grid as it was before the first sizing.
   int cols = the_screen.cols, rows = the_screen.rows;
   // Without a display the terminal stays down (term_init fails), so that the engine runs in its
-  // plain standard-output mode: a window nobody sees would leave the user deaf and blind.
+  // plain standard-output mode: a window nobody sees would leave the user deaf and blind. The
+  // engine's screen start-up tells the user.
   if (const char *why = pm_display_missing()) {
     pmlog("no display (%s): the terminal is not started", why);
-    std::fprintf(stderr, "zelk: no window (%s): using standard input and output\n", why);
   } else {
     pm_active = &the_screen;
   }

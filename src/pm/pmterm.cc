@@ -94,8 +94,9 @@ void store_char(PmTerm *t, uint32_t cp) {
     line_feed(t);
     return;
   }
-  // The engine measures with the same width function, so a wide character never shifts a row.
-  if (codepoint_numcolumns(static_cast<int32_t>(cp)) == 2) {
+  // The engine measures with the same width function, so a wide character never shifts a row
+  // (none comes before U+0300).
+  if (cp >= 0x300 && codepoint_numcolumns(static_cast<int32_t>(cp)) == 2) {
     t->grid[t->cury * t->cols + t->curx] =
         PmCell{0, static_cast<uint16_t>(attr | kAttrWideRight), t->cur_fg, t->cur_bg};
     if (++t->curx >= t->cols) line_feed(t);

@@ -1,7 +1,8 @@
 # What the end-to-end scripts share: a scratch directory, a throw-away ngircd on 127.0.0.1 with
 # one pre-made channel (#test), and a second client on descriptor 3. Sourced, not run.
 # After sourcing: $dir, $port; start_ngircd, friend_connect, friend_waits_for, file_waits_for,
-# fail (running e2e_fail_hooks first), listening; e2e_cleanup_hooks run at exit.
+# fail (running e2e_fail_hooks first), listening; the plain-mode client (plain_mode_setup,
+# start_plain_client, typed, plain_client_ends); e2e_cleanup_hooks run at exit.
 dir=$(mktemp -d /tmp/zelk-e2e-XXXXXX)
 ngircd_pid=
 e2e_cleanup_hooks=()
@@ -24,6 +25,7 @@ fail() {
 listening() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # A free port and a throw-away ngircd with the channel #test, taking any number of clients.
+# $ngircd_limits, when set, holds more lines of its [Limits] section.
 start_ngircd() {
   for _ in $(seq 50); do
     port=$((20000 + RANDOM % 30000))
@@ -33,7 +35,7 @@ start_ngircd() {
     printf '[Global]\nName = irc.e2e.test\nInfo = zelk e2e\nListen = 127.0.0.1\nPorts = %s\n' "$port"
     printf 'PidFile = %s/ngircd.pid\n' "$dir"
     [ "$(id -u)" -eq 0 ] && printf 'ServerUID = 65534\nServerGID = 65534\n'
-    printf '[Limits]\nMaxConnectionsIP = 0\n'
+    printf '[Limits]\nMaxConnectionsIP = 0\n%s' "${ngircd_limits:-}"
     printf '[Options]\nPAM = no\nIdent = no\nDNS = no\n[Channel]\nName = #test\n'
   } >"$dir/ngircd.conf"
   /usr/sbin/ngircd -n -f "$dir/ngircd.conf" >"$dir/ngircd.out" 2>&1 &
@@ -84,6 +86,39 @@ start_channel_client() {
   e2e_cleanup_hooks+=(stop_channel_client)
 }
 stop_channel_client() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
+
+# The client without a display, in its plain standard-output mode, run from $dir as its home;
+# stop_plain_client kills one still running at exit.
+plain_mode_setup() {
+  zelk_pid=
+  e2e_cleanup_hooks+=(stop_plain_client)
+  export ASAN_OPTIONS=detect_leaks=0
+  unset DISPLAY WAYLAND_DISPLAY
+  cd "$dir" || exit 1
+  export HOME=$dir
+}
+stop_plain_client() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
+
+# Starts $zelk in plain mode as "tester" on the server start_ngircd started and waits for its
+# welcome: its output goes to out.txt and err.txt, the lines it is typed come from the fifo on
+# descriptor 4 (typed LINE...).
+start_plain_client() {
+  mkfifo typed
+  "$zelk" -q tester "127.0.0.1:$port" <typed >out.txt 2>err.txt &
+  zelk_pid=$!
+  exec 4>typed
+  file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
+}
+typed() { printf '%s\n' "$@" >&4; }
+
+# After a typed /quit: the client ends with status 0.
+plain_client_ends() {
+  wait "$zelk_pid"
+  local status=$?
+  zelk_pid=
+  exec 4>&-
+  [ "$status" -eq 0 ] || fail "zelk exited with $status"
+}
 
 # FILE: true when FILE holds a sanitizer report or one of glibc's heap or stack messages.
 sanitizer_report() {

@@ -7,13 +7,7 @@
 set -u
 zelk=$(realpath "$1")
 . "$(dirname "$0")/e2e_lib.sh"
-zelk_pid=
-stop_zelk() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
-e2e_cleanup_hooks+=(stop_zelk)
-export ASAN_OPTIONS=detect_leaks=0
-unset DISPLAY WAYLAND_DISPLAY
-cd "$dir" || exit 1
-export HOME=$dir
+plain_mode_setup
 
 # Lines from a pipe: /echo prints, /quit ends the client with status 0.
 printf '/echo hi\n/quit\n' | timeout 20 "$zelk" -q -s tester >out.txt 2>err.txt
@@ -22,20 +16,33 @@ status=$?
 grep -qx 'hi' out.txt || fail "no 'hi' on standard output: $(cat out.txt)"
 grep -q 'no window (DISPLAY is not set)' err.txt || fail "no word on standard error: $(cat err.txt)"
 
+# Colour and attribute codes are not written to the terminal: the text is shown without them.
+printf '/echo \002bold\002 \00304red\003 \026reverse\026 \037under\037\n/quit\n' |
+  timeout 20 "$zelk" -q -s tester >out.txt 2>err.txt
+grep -qx 'bold red reverse under' out.txt || fail "attribute codes reached the terminal: $(cat -A out.txt)"
+
+# The switches that only print and exit say nothing about windows.
+for switch in -h -v; do
+  timeout 20 "$zelk" "$switch" </dev/null >out.txt 2>&1
+  grep -q 'window' out.txt && fail "zelk $switch spoke of windows: $(cat out.txt)"
+  grep -q 'zelk' out.txt || fail "zelk $switch printed nothing: $(cat out.txt)"
+done
+
 # The end of the input ends the client too.
 printf '/echo bye\n' | timeout 20 "$zelk" -q -s tester >out.txt 2>err.txt
 status=$?
 [ "$status" -eq 0 ] || fail "end of input: status $status"
 grep -q 'EOF from stdin' out.txt || fail "no word of the end of input: $(cat out.txt)"
 
+# A script file that is not UTF-8 is read in the scripts' encoding, CP437: the byte 0x82 is é.
+printf 'echo cp437:\202t\n' >cp437.irc
+printf '/quit\n' | timeout 20 "$zelk" -l "$dir/cp437.irc" -s tester >out.txt 2>err.txt
+grep -qx 'cp437:ét' out.txt || fail "the CP437 byte was not read as é: $(cat out.txt)"
+
 # A session: typed lines come from a fifo that this script writes as the user types.
 start_ngircd
 friend_connect
-mkfifo typed
-"$zelk" -q tester "127.0.0.1:$port" <typed >out.txt 2>err.txt &
-zelk_pid=$!
-exec 4>typed
-file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
+start_plain_client
 printf '/join #test\n' >&4
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the second client did not see the join"
 # Text typed before the client has seen its own join would have no channel to go to.
@@ -57,14 +64,10 @@ case $maps in *libcrypto.so*) ;; *) fail "the first cipher did not load libcrypt
 case $maps in *libssl.so*) fail "a cipher loaded libssl" ;; esac
 printf '/quit see you\n' >&4
 friend_waits_for ':tester!.* QUIT :.*see you' || fail "the second client did not see the quit"
-wait "$zelk_pid"
-status=$?
-zelk_pid=
-exec 4>&-
-[ "$status" -eq 0 ] || fail "zelk exited with $status"
+plain_client_ends
 for log in chan.log win.log; do
   for line in 'hello from plain mode' 'friend.*hi tester' '^IRC log ended'; do
     grep -q -- "$line" "$log" || fail "$log has no '$line': $(cat "$log")"
   done
 done
-echo "plain_mode: 3 passed, 0 failed"
+echo "plain_mode: 6 passed, 0 failed"
