@@ -16,6 +16,9 @@
 // logs meanwhile.
 void add_to_logs(int window, int server, const char *target, int level, const char *line);
 
+// Closes every open LOG file (each gets its closing line), at exit.
+void close_all_logfiles();
+
 // When fp is the open file of a LOG: forgets it (the caller closes it), turns the LOG off and
 // returns its file name (borrowed; valid until the LOG changes). Else null.
 const char *logfile_give_up_file(FILE *fp);

@@ -25,6 +25,7 @@ using StatusValueFunction = const char *(*)(int window, short map, char key);
 // expando, and the finished line last built. The strings are owned (client allocator).
 struct status_line {
   char *raw_format;  // the template; null = none
+  bool own_format;   // raw_format is the window's own (WINDOW STATUS_FORMAT), not the SET value
   char *format;      // one "%s" per expando used; "" for no template
   StatusValueFunction func[kStatusExpandos];
   short map[kStatusExpandos];

@@ -20,7 +20,7 @@ extern const char *const onoff[2];
 // stored; 0 with no cursor, no word (the value is said) or another word (said).
 int get_boolean(const char *name, char **args, int16_t *flag);
 // Takes a number off *args into *value: 1, or 0 after "NAME: You must specify a number".
-int get_number(const char *name, char **args, int *value);
+int get_number(const char *name, char **args, long *value);
 
 int windowopt_beep_always(int refnum, char **args);
 int windowopt_clearlevel(int refnum, char **args);

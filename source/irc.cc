@@ -35,6 +35,7 @@
 #include "lastlog.h"
 #include "levels.h"
 #include "load.h"
+#include "logfiles.h"
 #include "mainloop.h"
 #include "newio.h"
 #include "openssl_lib.h"
@@ -646,6 +647,7 @@ void irc_exit(int really_quit, const char *format, ...) {
 
   builtin_variable off = {nullptr, 0};
   logger(&off);
+  close_all_logfiles();
   get_child_exit(-1);
   clean_up_processes();
   close_all_dbms();

@@ -542,6 +542,10 @@ bool set_field(Logfile *log, const char *field, char *value) {
 
 // ---- Entry points -------------------------------------------------------------------------------
 
+void close_all_logfiles() {
+  for (Logfile *log = logfiles; log; log = log->next) close_logfile(log);
+}
+
 void add_to_logs(int window, int server, const char *target, int level, const char *line) {
   // A rewrite may run script code that removes logs: walk by refnum, not by pointer.
   std::vector<int> refnums;

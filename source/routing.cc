@@ -42,6 +42,16 @@ constexpr int kMaxRewriteDepth = 4;
 // Nesting depth of add_to_window's rewriting: a rewrite whose expansion prints nests.
 int rewrite_depth = 0;
 
+// Writes a shown line to the window's own log and offers it to the LOG files. False when a log
+// rewrite, which may run script code, took the window away.
+bool log_line(int refnum, const char *text) {
+  WindowStru *w = get_window_by_refnum_direct(refnum);
+  if (!w) return false;
+  add_to_log(0, w->log_fp, refnum, text, w->log_mangle, w->log_rewrite);
+  add_to_logs(refnum, from_server, get_who_from(), get_who_level(), text);
+  return get_window_by_refnum_direct(refnum) != nullptr;
+}
+
 // Keeps the front end's grid locked while one line is written into it.
 class TermHold {
  public:
@@ -166,11 +176,15 @@ void add_to_screen(const char *text) {
     return;
   }
   if (dumb_mode) {
-    add_to_lastlog(current->refnum, text);
+    int refnum = static_cast<int>(current->refnum);
+    add_to_lastlog(refnum, text);
     // Standard output is flushed once per pass of the main loop, before it waits (mainloop.h):
     // a write for every line would cost more than the line itself.
-    if (privileged_output || routing_outside.hook(kHookWindow, "%u %s", current->user_refnum, text))
+    if (privileged_output ||
+        routing_outside.hook(kHookWindow, "%u %s", current->user_refnum, text)) {
+      log_line(refnum, text);
       write_plain_to_stdout(text);
+    }
     return;
   }
 
@@ -209,9 +223,7 @@ void add_to_window(int window, const char *text) {
     }
   }
 
-  add_to_log(0, w->log_fp, refnum, text, w->log_mangle, w->log_rewrite);
-  add_to_logs(refnum, from_server, get_who_from(), get_who_level(), text);
-  if (!(w = get_window_by_refnum_direct(refnum))) {  // a log rewrite may run script code
+  if (!log_line(refnum, text) || !(w = get_window_by_refnum_direct(refnum))) {
     new_free(&rewritten);
     return;
   }

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "alloc.h"
@@ -102,6 +104,50 @@ void add_option_words(std::vector<std::string> &argv, int var) {
   new_free(&copy);
 }
 
+std::string xterm_program() {
+  const char *xterm = get_string_var(XTERM_VAR);
+  if (!xterm || !*xterm) xterm = getenv("XTERM");
+  return xterm && *xterm ? xterm : "xterm";
+}
+
+bool can_run(const std::string &program) {
+  char found[kPathBufferSize];
+  return path_search(program.c_str(), getenv("PATH"), found) == 0 && access(found, X_OK) == 0;
+}
+
+// tmux opens the window in the server of the session the client runs in ($TMUX), else in the
+// user's default server when one is running. Options may name another server: then it is theirs.
+bool tmux_has_server() {
+  const char *options = get_string_var(TMUX_OPTIONS_VAR);
+  if (getenv("TMUX") || (options && *options)) return true;
+  const char *tmpdir = getenv("TMUX_TMPDIR");
+  std::string socket = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tmux-" +
+                       std::to_string(getuid()) + "/default";
+  struct stat sb;
+  return stat(socket.c_str(), &sb) == 0 && S_ISSOCK(sb.st_mode);
+}
+
+// Why the launcher cannot open a screen where the client runs, said in one line before anything
+// starts; false when nothing stands in its way.
+bool refuse_launcher(Launcher launcher) {
+  std::string program = launcher == Launcher::kScreen ? "screen"
+                        : launcher == Launcher::kTmux ? "tmux"
+                                                      : xterm_program();
+  if (!can_run(program)) {
+    say("WINDOW CREATE: there is no %s to open the new screen in", program.c_str());
+    return true;
+  }
+  if (launcher == Launcher::kTmux && !tmux_has_server()) {
+    say("WINDOW CREATE: no tmux server to open the new screen in (TMUX is not set)");
+    return true;
+  }
+  if (launcher == Launcher::kXterm && !getenv("DISPLAY")) {
+    say("WINDOW CREATE: %s needs a display (DISPLAY is not set)", program.c_str());
+    return true;
+  }
+  return false;
+}
+
 // tmux runs its window's command through the shell.
 std::string shell_quoted(const std::string &word) {
   std::string quoted = "'";
@@ -128,9 +174,7 @@ std::vector<std::string> launch_command(Launcher launcher, const std::string &pr
       break;
     }
     case Launcher::kXterm: {
-      const char *xterm = get_string_var(XTERM_VAR);
-      if (!xterm || !*xterm) xterm = getenv("XTERM");
-      argv.emplace_back(xterm && *xterm ? xterm : "xterm");
+      argv.emplace_back(xterm_program());
       argv.emplace_back("-geometry");
       argv.push_back(std::to_string(get_screen_columns(main_screen)) + "x" +
                      std::to_string(get_screen_lines(main_screen)));
@@ -290,6 +334,11 @@ std::string paneld_program(const char *configured, const std::string &exe_dir) {
 }
 
 int create_additional_screen() {
+  // A screen is drawn by the full-screen display code, which the plain mode does not run.
+  if (dumb_mode) {
+    say("WINDOW CREATE: without a full-screen display there are no new screens");
+    return -1;
+  }
   const char *configured = get_string_var(PANELD_PATH_VAR);
   if (!configured || !*configured) {
     say("You need to /SET PANELD_PATH before using /WINDOW CREATE");
@@ -300,6 +349,7 @@ int create_additional_screen() {
     say("I don't know how to create new windows for this terminal");
     return -1;
   }
+  if (refuse_launcher(launcher)) return -1;
   say(launcher == Launcher::kScreen ? "Opening new screen..."
       : launcher == Launcher::kTmux ? "Opening new tmux..."
                                     : "Opening new window...");

@@ -381,10 +381,12 @@ void compile_status(int window, status_stuff *status) {
   const int sources[3] = {STATUS_FORMAT_VAR, STATUS_FORMAT1_VAR, STATUS_FORMAT2_VAR};
   for (int number = 0; number < 3; number++) {
     status_line *line = &status->line[number];
-    new_free(&line->raw_format);
     new_free(&line->format);
-    if (const char *value = get_string_var(sources[number]))
-      malloc_strcpy(&line->raw_format, value);
+    if (!line->own_format) {
+      new_free(&line->raw_format);
+      if (const char *value = get_string_var(sources[number]))
+        malloc_strcpy(&line->raw_format, value);
+    }
     build_status_format(status, number);
   }
 }

@@ -17,6 +17,7 @@
 #include "panic.h"
 #include "rng.h"
 #include "screen.h"
+#include "sessionlog.h"
 #include "vars.h"
 #include "words.h"
 
@@ -483,6 +484,8 @@ void delete_all_windows() {
   int cursor = 0;
   while (traverse_all_windows(&cursor)) {
     if (!unlink_window(cursor)) break;
+    if (WindowStru *win = get_window_by_refnum_direct(cursor); win && win->log_fp)
+      do_log(0, "", &win->log_fp);  // the log gets its closing line
     delete_window_contents(cursor);
     cursor = 0;
   }

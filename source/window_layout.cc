@@ -1,6 +1,9 @@
 // Window layout, the current window, hiding, showing, swapping and moving.
 #include "window_layout.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -51,7 +54,7 @@ void say_about(const WindowStru *win, const char *by_name, const char *by_number
 }
 
 // The next word of the option's arguments when it is a number; the word is taken only then.
-bool take_number(char **args, int *value) {
+bool take_number(char **args, long *value) {
   if (!args || !*args) return false;
   char *rest = *args;
   char *copy = nullptr;
@@ -60,7 +63,7 @@ bool take_number(char **args, int *value) {
   char *word = universal_next_arg_count(scan, &scan, 1, 0, 0, "\"");
   bool number = word && is_number(word);
   if (number) {
-    *value = static_cast<int>(strtol(word, nullptr, 10));
+    *value = strtol(word, nullptr, 10);
     universal_next_arg_count(rest, args, 1, 0, 0, "\"");
   }
   new_free(&copy);
@@ -617,7 +620,7 @@ int windowopt_double(int refnum, char **args) {
 
 int windowopt_goto(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
-  int n = 0;
+  long n = 0;
   if (args) take_number(args, &n);
   if (win && win->screen_ >= 0) {
     int visible = get_screen_visible_windows(win->screen_);
@@ -638,18 +641,23 @@ int windowopt_goto(int refnum, char **args) {
 
 namespace {
 
+// A body is 16 bits high: a bigger change is refused by the resize as this one is.
+int size_change(long n) {
+  return static_cast<int>(std::clamp(n, long{INT16_MIN}, long{INT16_MAX}));
+}
+
 int grow_or_shrink(int refnum, char **args, const char *option, int sign) {
-  int n;
+  long n;
   if (!take_number(args, &n)) {
     say("%s: You must specify a number", option);
-    return refnum;
+    return 0;
   }
   WindowStru *win = window_of(refnum);
   if (!win || win->screen_ < 0) {
     say("You cannot change the size of hidden windows!");
     return refnum;
   }
-  resize_window(1, refnum, sign * n);
+  resize_window(1, refnum, sign * size_change(n));
   return refnum;
 }
 
@@ -667,14 +675,14 @@ int windowopt_size(int refnum, char **args) {
   if (!args) return refnum;
   WindowStru *win = window_of(refnum);
   if (!win) return refnum;
-  int n;
+  long n;
   bool have_number = take_number(args, &n);
   if (win->screen_ < 0) {
     say("You cannot change the size of hidden windows!");
     return refnum;
   }
   if (have_number)
-    resize_window(2, refnum, n);
+    resize_window(2, refnum, size_change(n));
   else
     say("Window size is %d", win->display_lines);
   return refnum;
@@ -708,11 +716,11 @@ int windowopt_last(int refnum, char **) {
 
 int windowopt_move(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
-  int n;
+  long n;
   if (!win || !take_number(args, &n) || win->screen_ < 0) return refnum;
   int visible = get_screen_visible_windows(win->screen_);
   if (visible < 1) return refnum;
-  int offset = n % visible;
+  int offset = static_cast<int>(n % visible);
   if (offset == 0) return refnum;
   int position = 1;
   for (WindowStru *w = window_of(get_screen_window_list(win->screen_)); w && w != win;
@@ -726,8 +734,9 @@ int windowopt_move(int refnum, char **args) {
 }
 
 int windowopt_move_to(int refnum, char **args) {
-  int n;
-  if (take_number(args, &n) && n > 0) move_window_to(refnum, n);
+  long n;
+  if (take_number(args, &n) && n > 0)
+    move_window_to(refnum, static_cast<int>(std::min(n, long{INT_MAX})));
   return refnum;
 }
 
@@ -857,7 +866,7 @@ int windowopt_swap(int refnum, char **args) {
 int windowopt_toplines(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return refnum;
-  int n;
+  long n;
   if (!take_number(args, &n)) {
     say("Window saved lines is %d", win->toplines_wanted);
     return refnum;

@@ -68,11 +68,13 @@ void list_a_window(int refnum, int name_width) {
   int channels = channel_width();
   int internal = static_cast<int>(win->refnum);
   std::string number = std::to_string(win->user_refnum);
-  say(kListFormat, number.c_str(), kNickWidth, kNickWidth, get_server_nickname(win->server),
-      name_width, name_width, or_none(win->name), channels, channels,
-      or_none(get_window_echannel(internal)), or_none(get_window_equery(internal)),
-      get_server_name(win->server), mask_to_str(&win->window_mask),
-      win->screen_ < 0 ? " Hidden" : "");
+  // A window without a server has no nickname: "<None>" fits the column where the server
+  // module's "<invalid server>" would be cut.
+  const char *nick = is_server_valid(win->server) ? get_server_nickname(win->server) : nullptr;
+  say(kListFormat, number.c_str(), kNickWidth, kNickWidth, or_none(nick), name_width, name_width,
+      or_none(win->name), channels, channels, or_none(get_window_echannel(internal)),
+      or_none(get_window_equery(internal)), get_server_name(win->server),
+      mask_to_str(&win->window_mask), win->screen_ < 0 ? " Hidden" : "");
 }
 
 void windowcmd_describe(int refnum) {

@@ -3,6 +3,8 @@
 #include "window_options.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -80,11 +82,11 @@ void parse_levels(Mask *mask, const char *text, const char *who) {
 int status_format_option(int refnum, char **args, int line) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
+  // The window's own format stays through later compiles; none goes back to the SET value.
   char *format = take_dequoted(args);
-  if (format)
-    malloc_strcpy(&win->status.line[line].raw_format, format);
-  else
-    new_free(&win->status.line[line].raw_format);
+  status_line &own = win->status.line[line];
+  own.own_format = format != nullptr;
+  if (format) malloc_strcpy(&own.raw_format, format);
   compile_status(refnum_of(win), &win->status);
   win->update |= kStatusRedraw;
   return refnum;
@@ -106,8 +108,10 @@ int status_text_option(int refnum, char **args, char *status_stuff::*field) {
 int scroll_option(int refnum, char **args, const char *name, bool backward) {
   if (!window_of(refnum)) return 0;
   if (!args) return refnum;
-  int lines = 0;
-  if (window_arg_present(args) && !get_number(name, args, &lines)) return 0;
+  long number = 0;
+  if (window_arg_present(args) && !get_number(name, args, &number)) return 0;
+  // More lines than an int holds goes as far as the largest count does.
+  int lines = static_cast<int>(std::clamp(number, long{-INT_MAX}, long{INT_MAX}));
   if (lines == 0)
     backward ? window_scrollback_backward(refnum) : window_scrollback_forward(refnum);
   else if (backward)
@@ -170,13 +174,13 @@ int get_boolean(const char *name, char **args, int16_t *flag) {
   return 1;
 }
 
-int get_number(const char *name, char **args, int *value) {
+int get_number(const char *name, char **args, long *value) {
   char *word = window_arg_word(args);
   if (!word || !is_number(word)) {
     say("%s: You must specify a number", name);
     return 0;
   }
-  *value = static_cast<int>(my_atol(word));
+  *value = my_atol(word);
   return 1;
 }
 
@@ -252,7 +256,7 @@ int windowopt_hold_slider(int refnum, char **args) {
     say("Window hold slider is %d", win->hold_slider);
     return refnum;
   }
-  int value;
+  long value;
   if (!get_number("HOLD_SLIDER", args, &value)) return 0;
   if (value < 0 || value > 100) {
     say("Hold slider must be 0 to 100!");
@@ -270,9 +274,9 @@ int windowopt_hold_interval(int refnum, char **args) {
     say("Window hold interval notification is %d", win->hold_interval);
     return refnum;
   }
-  int value;
+  long value;
   if (!get_number("HOLD_INTERVAL", args, &value)) return 0;
-  if (value <= 0) {
+  if (value <= 0 || value > INT16_MAX) {
     say("Hold interval must be a positive value!");
     return 0;
   }
@@ -302,14 +306,14 @@ int windowopt_scroll_lines(int refnum, char **args) {
     say_value();
     return 0;
   }
-  int value;
+  long value;
   if (!get_number("SCROLL_LINES", args, &value)) return refnum;
   if (value == 0 || value < -1) {
     say("Window SCROLL_LINES must be -1 or a positive value");
     return 0;
   }
   if (value > win->display_lines) {
-    say("Maximum lines that may be scrolled is %d [%d]", win->display_lines, value);
+    say("Maximum lines that may be scrolled is %d [%ld]", win->display_lines, value);
     value = win->display_lines;
   }
   win->scroll_lines = static_cast<int16_t>(value);
@@ -320,9 +324,10 @@ int windowopt_scroll_lines(int refnum, char **args) {
 int windowopt_scrollback(int refnum, char **args) {
   WindowStru *win = window_of(refnum);
   if (!win) return 0;
-  int value;
+  long value;
   if (window_arg_present(args) && get_number("SCROLLBACK", args, &value))
-    win->display_buffer_max = std::max(value, 2 * win->display_lines);
+    win->display_buffer_max =
+        static_cast<int32_t>(std::clamp(value, 2L * win->display_lines, long{INT32_MAX}));
   say("Window scrollback size set to %d", win->display_buffer_max);
   return refnum;
 }
@@ -386,7 +391,7 @@ int windowopt_lastlog(int refnum, char **args) {
       return 0;
     }
     long size = my_atol(word);
-    if (size < 0) {
+    if (size < 0 || size > INT32_MAX) {
       say("Lastlog size must be non-negative");
       return 0;
     }

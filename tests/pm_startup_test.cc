@@ -20,6 +20,8 @@
 #include "irc.h"
 #include "pm_test_window.h"
 #include "pmstart.h"
+#include "pmterm.h"
+#include "pmwinproc.h"
 
 namespace {
 
@@ -300,6 +302,27 @@ TEST_F(PmStartup, StoppingTheFrontEndBeforeTheExit) {
         _exit(5);  // not reached: the front-end thread waits for the engine's exit
       },
       testing::ExitedWithCode(7), "");
+}
+
+// A front-end thread that cannot get to its stop (here it waits for the grid the engine holds, as
+// a starved thread would keep it waiting) does not turn an orderly end into a failure: after the
+// bound the process ends with status 0, without the exit handlers.
+int engine_with_a_wedged_front_end(int, char **) {
+  std::unique_lock grid(pm_grid_lock);
+  WinPostMsg(the_screen.hwndClient, WM_TIMER, MPFROM2SHORT(kCaretTimerId, 0), 0);
+  pm_stop_front_end();
+  _exit(3);
+}
+
+TEST_F(PmStartup, AFrontEndThatDoesNotStopInTimeStillEndsTheClientWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pm_engine_main = engine_with_a_wedged_front_end;
+        pm_backend_start(1, argv_);
+        _exit(5);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // What a stand-in engine saw of the front end.

@@ -14,14 +14,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "input.h"
 #include "irc.h"
 #include "irc_peer.h"
 #include "keys.h"
 #include "routing.h"
-#include "window_update.h"
 #include "window_test_screen.h"
+#include "window_update.h"
 
 namespace {
 
@@ -116,9 +117,44 @@ TEST_F(CreateScreen, RefusesWithoutAProgramOrALauncher) {
   EXPECT_EQ(1, live_screens());
 }
 
+// What cannot work where the client runs is said in one line, and nothing is started.
+TEST_F(CreateScreen, ALauncherThatCannotWorkHereIsRefusedInOneLine) {
+  write_script(dir_ + "/tmux", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  setenv("TMUX_TMPDIR", dir_.c_str(), 1);  // no tmux server has its socket there
+  unsetenv("TMUX");
+  struct Case {
+    const char *type;
+    const char *xterm;    // in the test's directory
+    const char *display;  // null: unset
+    bool plain;
+    std::string said;
+  } cases[] = {
+      {"SCREEN", "tmux", ":0", true, "without a full-screen display there are no new screens"},
+      {"TMUX", "tmux", ":0", false, "no tmux server to open the new screen in (TMUX is not set)"},
+      {"XTERM", "tmux", nullptr, false, dir_ + "/tmux needs a display (DISPLAY is not set)"},
+      {"XTERM", "nothing", ":0", false,
+       "there is no " + dir_ + "/nothing to open the new screen in"},
+  };
+  for (const Case &c : cases) {
+    set_var_value(PANELD_TYPE_VAR, c.type, 0);
+    set_var_value(XTERM_VAR, (dir_ + "/" + c.xterm).c_str(), 0);
+    c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    dumb_mode = c.plain ? 1 : 0;
+    said.clear();
+    EXPECT_EQ(-1, create_additional_screen()) << c.said;
+    dumb_mode = 0;
+    EXPECT_EQ(said, std::vector<std::string>{"*** WINDOW CREATE: " + c.said});
+    EXPECT_EQ(1, live_screens());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/tmux.ran"));
+  unsetenv("TMUX_TMPDIR");
+}
+
 TEST_F(CreateScreen, ALauncherThatCannotRunKillsTheNewScreen) {
+  setenv("DISPLAY", ":0", 1);
   set_var_value(PANELD_TYPE_VAR, "XTERM", 0);
-  set_var_value(XTERM_VAR, (dir_ + "/no-such-terminal").c_str(), 0);
+  write_script(dir_ + "/failing-terminal", "#!/bin/sh\nexit 127\n");
+  set_var_value(XTERM_VAR, (dir_ + "/failing-terminal").c_str(), 0);
   EXPECT_EQ(-1, create_additional_screen());
   EXPECT_TRUE(was_said("Opening new window..."));
   EXPECT_TRUE(was_said("child exited with 127"));

@@ -13,6 +13,7 @@
 #include "display_list.h"
 #include "lastlog.h"
 #include "server.h"
+#include "status.h"
 #include "vars.h"
 #include "window_targets.h"
 #include "window_test_screen.h"
@@ -168,8 +169,11 @@ TEST_F(WindowCommandTest, OptionMessages) {
       {"HOLD_SLIDER 101", "Hold slider must be 0 to 100!"},
       {"HOLD_SLIDER 0", "Window hold slider is 0"},
       {"HOLD_INTERVAL 0", "Hold interval must be a positive value!"},
+      {"HOLD_INTERVAL 99999999", "Hold interval must be a positive value!"},
+      {"HOLD_SLIDER 4294967346", "Hold slider must be 0 to 100!"},
       {"SCROLL_LINES 0", "Window SCROLL_LINES must be -1 or a positive value"},
       {"SCROLL_LINES", "Window SCROLL_LINES is <default>"},
+      {"SCROLL_LINES 4294967295", "Maximum lines that may be scrolled is"},
       {"NUMBER 1001", "Window number must be between 0 and 1001"},
       {"NUMBER 0", "Window number must be between 0 and 1001"},
       {"NUMBER", "Window number missing"},
@@ -177,6 +181,7 @@ TEST_F(WindowCommandTest, OptionMessages) {
       {"TOPLINE 10", "/WINDOW TOPLINE number must be 1 to 9."},
       {"LASTLOG abc", "/WINDOW LASTLOG takes a number (you said abc)"},
       {"LASTLOG -1", "Lastlog size must be non-negative"},
+      {"LASTLOG 99999999999", "Lastlog size must be non-negative"},
       {"NAME 12", "You cannot name your window a number, that could confuse your script."},
       {"NAME", "You must specify a name for the window!"},
       {"NOTIFY_NAME", "Window NOTIFY NAME is unset"},
@@ -192,6 +197,40 @@ TEST_F(WindowCommandTest, OptionMessages) {
     window(c.command);
     EXPECT_TRUE(was_said(c.said)) << c.command << " said " << testing::PrintToString(said);
   }
+}
+
+// An option that refuses its word stops the command there: the word is not read again as a window.
+TEST_F(WindowCommandTest, ARefusedNumberIsTheOnlyMessage) {
+  new_window(screen);
+  struct Case {
+    const char *command;
+    const char *said;
+  } cases[] = {
+      {"SHRINK x", "*** SHRINK: You must specify a number"},
+      {"GROW x", "*** GROW: You must specify a number"},
+      {"HOLD_INTERVAL x", "*** HOLD_INTERVAL: You must specify a number"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(window(c.command), std::vector<std::string>{c.said}) << c.command;
+}
+
+// A window's own status format survives every later compile; the others follow SET.
+TEST_F(WindowCommandTest, AWindowsStatusFormatStaysItsOwn) {
+  std::vector<int> made = make_windows(2);
+  make_window_current_by_refnum(made[0]);
+  window("STATUS_FORMAT \"only here\" STATUS_FORMAT2 \"second\"");
+  set_var_value(STATUS_FORMAT_VAR, "from set", 0);
+  set_var_value(STATUS_FORMAT2_VAR, "set two", 0);
+  EXPECT_STREQ(win(made[0])->status.line[0].raw_format, "only here");
+  EXPECT_STREQ(win(made[0])->status.line[2].raw_format, "second");
+  EXPECT_STREQ(win(made[1])->status.line[0].raw_format, "from set");
+  EXPECT_STREQ(win(made[0])->status.line[0].format, "only here");
+
+  window("STATUS_FORMAT");
+  EXPECT_STREQ(win(made[0])->status.line[0].raw_format, "from set");
+  set_var_value(STATUS_FORMAT_VAR, "set again", 0);
+  EXPECT_STREQ(win(made[0])->status.line[0].raw_format, "set again");
+  EXPECT_STREQ(win(made[0])->status.line[2].raw_format, "second");
 }
 
 TEST_F(WindowCommandTest, NumericOptionsStoreWhatTheyAccept) {
@@ -288,6 +327,7 @@ TEST_F(WindowCommandTest, ListShowsAHeaderAndOneLinePerWindow) {
                        std::string(6, ' ') + "Channel Query     Server     Level";
   EXPECT_NE(said[0].find(header), std::string::npos) << said[0];
   EXPECT_NE(said[2].find(" Hidden"), std::string::npos) << said[2];
+  EXPECT_EQ(said[1].substr(9, 12), "      <None>") << said[1];  // no server, so no nickname
   window("LISTER longwindowname");
   ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);  // one description: no header
 }

@@ -109,7 +109,7 @@ TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {
         type("/window new name second");
         expect_bars({"second", "1"}, 4);
         type("/window list");
-        expect_shown("2    <invalid ser second       <None> <None>    <none>     NONE", 5);
+        expect_shown("2          <None> second       <None> <None>    <none>     NONE", 5);
         // WINDOW ECHO without a window description shows in the current window.
         type("/window echo in second");
         expect_in_window("in second", "second", 14);
@@ -128,7 +128,7 @@ TEST_F(WindowSession, SplitNameHideShowSwapAndKillThroughTypedCommands) {
         type("/window new name third hide swap third");
         expect_bars({"third"}, 9);
         type("/window list");
-        expect_shown("2    <invalid ser second       <None> <None>    <none>     NONE Hidden", 10);
+        expect_shown("2          <None> second       <None> <None>    <none>     NONE Hidden", 10);
         expect_bars({"third"}, 13);
         type("/window level msgs,notices");
         expect_shown("Window level is MSGS NOTICES", 11);

@@ -78,7 +78,10 @@ void pm_request_resize() {
 void pm_wake_drain(int fd) {
   char buf[kWakeRead + 1];
   ssize_t got = dgets(fd, buf, kWakeRead, -1);
-  if (got > 0 && std::memchr(buf, kWakeQuit, static_cast<size_t>(got))) irc_exit(1, nullptr);
+  // A close while the exit routine runs (a script it runs may wait in the main loop) asks for
+  // what is already under way: the routine goes on, where a second one would end with status 1.
+  if (got > 0 && !dead && std::memchr(buf, kWakeQuit, static_cast<size_t>(got)))
+    irc_exit(1, nullptr);
 }
 
 void pm_click(int line, int col, int button) {

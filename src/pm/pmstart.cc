@@ -234,9 +234,11 @@ void pm_stop_front_end() {
     lock.unlock();
     end_without_display(0);  // the display went away while the loop was being stopped
   }
+  // The exit routine has done its work: the client ends as asked, only without the exit handlers
+  // that must not run under a live window.
   pmlog("pm_stop_front_end: the message loop did not end; exiting without clean-up");
-  std::fflush(stdout);
-  _exit(1);
+  lock.unlock();
+  end_without_display(0);
 }
 
 void engine_thread() {

@@ -50,8 +50,9 @@ extern std::atomic<int> pm_engine_running;
 // has ended and the window is down. From then on the front-end thread touches nothing: it waits
 // for the process to end. Returns at once when no message loop runs in this process (never
 // started, already ended, or a forked child), or on the front-end thread itself. A front end that
-// does not stop within kFrontEndStopMs ends the process with status 1 and no exit handlers, since
-// running them under a live window is what this call is for. After the display was lost the
+// does not stop within kFrontEndStopMs (a starved thread on a loaded machine) ends the process
+// with status 0, as asked, but without the exit handlers, since running them under a live window
+// is what this call is for. After the display was lost the
 // process ends here with status 0 and no exit handlers (they would wait for the lost display).
 void pm_stop_front_end();
 inline constexpr int kFrontEndStopMs = 5000;

@@ -37,14 +37,26 @@ gpointer pack_choice(HWND menu, USHORT id) {
   return reinterpret_cast<gpointer>((static_cast<uintptr_t>(menu) << 16) | id);
 }
 
+void on_activate(GtkMenuItem *widget, gpointer data);
+
+// Shows a check item's mark as the layer keeps it. GTK emits "activate" whenever the mark
+// changes, so the handler is blocked meanwhile: a change made by the program chooses nothing.
+void show_check(GtkWidget *widget, bool checked) {
+  g_object_set_data(G_OBJECT(widget), "zelk-checked", GINT_TO_POINTER(checked));
+  auto mask = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC);
+  auto handler = reinterpret_cast<gpointer>(on_activate);
+  g_signal_handlers_block_matched(widget, mask, 0, 0, nullptr, handler, nullptr);
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), checked);
+  g_signal_handlers_unblock_matched(widget, mask, 0, 0, nullptr, handler, nullptr);
+}
+
 // GTK checks a check item itself when it is activated; here the script decides, so the item shows
 // the state the layer keeps.
 void on_activate(GtkMenuItem *widget, gpointer data) {
   if (gtk_menu_item_get_submenu(widget)) return;
   if (GTK_IS_CHECK_MENU_ITEM(widget))
-    gtk_check_menu_item_set_active(
-        GTK_CHECK_MENU_ITEM(widget),
-        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "zelk-checked")));
+    show_check(GTK_WIDGET(widget),
+               GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "zelk-checked")) != 0);
   auto packed = reinterpret_cast<uintptr_t>(data);
   pmw_menu_choose(static_cast<HWND>(packed >> 16), static_cast<USHORT>(packed & 0xFFFF));
 }
@@ -65,15 +77,12 @@ GtkWidget *make_item(HWND menu, bool bar, const PmwMenuItem &item) {
   GtkWidget *widget = checked && !item.submenu ? gtk_check_menu_item_new_with_label(label)
                                                : gtk_menu_item_new_with_label(label);
   g_free(label);
-  if (GTK_IS_CHECK_MENU_ITEM(widget)) {
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), checked);
-    g_object_set_data(G_OBJECT(widget), "zelk-checked", GINT_TO_POINTER(checked));
-  }
   gtk_widget_set_sensitive(widget, !(item.attr & MIA_DISABLED));
   if (item.submenu)
     if (ShownMenu *sub = find_shown(item.submenu))
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub->shell);
   g_signal_connect(widget, "activate", G_CALLBACK(on_activate), pack_choice(menu, item.id));
+  if (GTK_IS_CHECK_MENU_ITEM(widget)) show_check(widget, checked);
   if (bar && !item.submenu)
     g_signal_connect(widget, "button-release-event", G_CALLBACK(on_bar_release), nullptr);
   gtk_widget_show(widget);
@@ -138,10 +147,7 @@ void pmw_gtk_menu_changed(HWND menu, size_t position, const PmwMenuItem &item) {
     place(*record, position, make_item(menu, record->bar, item), item.style & MIS_BREAKSEPARATOR);
     return;
   }
-  if (GTK_IS_CHECK_MENU_ITEM(widget)) {
-    g_object_set_data(G_OBJECT(widget), "zelk-checked", GINT_TO_POINTER(checked));
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), checked);
-  }
+  if (GTK_IS_CHECK_MENU_ITEM(widget)) show_check(widget, checked);
   gtk_widget_set_sensitive(widget, !(item.attr & MIA_DISABLED));
 }
 

@@ -3,6 +3,8 @@
 WM_DELETE_WINDOW message of the WM_PROTOCOLS protocol on the display named by DISPLAY.
 
 Usage: close_window.py WINDOW_ID
+A window that no longer exists (it may close between being found and being sent the message) is
+said in one line and gives status 1, instead of Xlib's report of the failed request.
 """
 import ctypes
 import ctypes.util
@@ -30,9 +32,22 @@ CLIENT_MESSAGE = 33
 CURRENT_TIME = 0
 
 
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+failed = []
+
+
+@ERROR_HANDLER
+def on_error(_display, _event):
+    failed.append(True)
+    return 0
+
+
 def main():
     window = int(sys.argv[1], 0)
     xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+    xlib.XSetErrorHandler(on_error)
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XInternAtom.restype = ctypes.c_ulong
@@ -51,8 +66,11 @@ def main():
     event.client.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.client.data[1] = CURRENT_TIME
     sent = xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    xlib.XCloseDisplay(display)  # flushes the event
-    sys.exit(0 if sent else 1)
+    xlib.XSync(display, 0)  # the event goes out, and an error for it comes back
+    xlib.XCloseDisplay(display)
+    if not sent or failed:
+        sys.exit("close_window.py: window %#x is gone" % window)
+    sys.exit(0)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 # Without a display the client runs in its plain standard-output mode: it says on standard error
 # why there is no window, prints to standard output, takes typed lines from standard input and
 # ends on /quit or at the end of its input. Then the same against a local ngircd: it joins,
-# talks, shows the channel's text and quits.
+# talks, shows the channel's text, keeps it in its logs and quits.
 # Usage: plain_mode.sh PATH_TO_ZELK
 set -u
 zelk=$(realpath "$1")
@@ -47,6 +47,9 @@ printf '/join #test\n' >&4
 friend_waits_for ':tester!.* JOIN :?#test' || fail "the second client did not see the join"
 # Text typed before the client has seen its own join would have no channel to go to.
 file_waits_for out.txt 'has joined channel #test' || fail "the join was not shown: $(cat out.txt)"
+# The shown lines go to the LOG files and the window's log too.
+printf '/log new filename chan.log add #test on\n/window logfile win.log log on\n' >&4
+file_waits_for out.txt 'Starting logfile .*win.log' || fail "the window log did not start: $(cat out.txt)"
 printf 'hello from plain mode\n' >&4
 friend_waits_for 'PRIVMSG #test :hello from plain mode' || fail "the line did not reach the channel"
 printf 'PRIVMSG #test :hi tester\r\n' >&3
@@ -62,4 +65,9 @@ case $maps in *libssl.so*) fail "a cipher loaded libssl" ;; esac
 printf '/quit see you\n' >&4
 friend_waits_for ':tester!.* QUIT :.*see you' || fail "the second client did not see the quit"
 plain_client_ends
+for log in chan.log win.log; do
+  for line in 'hello from plain mode' 'friend.*hi tester' '^IRC log ended'; do
+    grep -q -- "$line" "$log" || fail "$log has no '$line': $(cat "$log")"
+  done
+done
 echo "plain_mode: 6 passed, 0 failed"

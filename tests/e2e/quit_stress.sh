@@ -3,8 +3,9 @@
 # channel joined and text arriving (a friend's messages and the client's own timer) while it
 # quits, ends with status 0 every time and without a sanitizer report. The runs quit in turn with
 # a typed /quit, the window's close button and SIGTERM. Several clients run side by side, each
-# run under a nick of its own, so that many runs take little time; the lanes start apart, so
-# that the server does not see all of them quit at once.
+# run under a nick of its own (short enough for the server's nine characters whatever the
+# number of runs), so that many runs take little time; the lanes start apart, so that the server
+# does not see all of them quit at once.
 # Usage (under xvfb-run): quit_stress.sh PATH_TO_ZELK
 # ZELK_QUIT_RUNS sets the number of runs (50), ZELK_QUIT_LANES how many run at once (5).
 set -u
@@ -41,7 +42,7 @@ one_run() {
   # A new window takes the focus, and keys reach only the window that has it: one lane at a time
   # opens a window or gives the focus and types.
   flock "$lock_fd"
-  (cd "$home" && HOME="$home" exec "$zelk" -c '#test' "quitter$run" "127.0.0.1:$port" \
+  (cd "$home" && HOME="$home" exec "$zelk" -c '#test' "quit$run" "127.0.0.1:$port" \
     </dev/null >"$home/zelk.out" 2>&1) &
   zelk_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$zelk_pid" | head -n 1)
@@ -66,7 +67,7 @@ one_run() {
     1) # As above: the window found at the start can be one of GTK's short-lived ones.
        for _ in 1 2 3; do
          window=$(xdotool search --onlyvisible --pid "$zelk_pid" 2>/dev/null | head -n 1)
-         python3 "$here/close_window.py" "$window"
+         [ -n "$window" ] && python3 "$here/close_window.py" "$window"
          for _ in $(seq 40); do kill -0 "$zelk_pid" 2>/dev/null || break 2; sleep 0.05; done
        done ;;
     2) kill -TERM "$zelk_pid" ;;
@@ -85,6 +86,8 @@ one_run() {
     echo "run $run: status $status"
     tail -n 3 "$home/session.log" | sed 's/^/  log: /'
     grep -m 5 -E 'ERROR: AddressSanitizer|runtime error:|SUMMARY' "$home/zelk.out"
+    tail -n 5 "$home/zelk.out" | sed 's/^/  out: /'
+    tail -n 8 "$home/vintrel.log" | sed 's/^/  front end: /'
   fi
 }
 
