@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # LeakSanitizer over whole sessions against a local ngircd: what is still allocated at the exit
 # is the same after one reconnect as after four, so nothing is lost per connection (the blocks
-# left are made once per run).
+# left are made once per run, or belong to the connection still open at the exit).
 # Usage: leak_check.sh PATH_TO_ZELK
 set -u
 zelk=$(realpath "$1")
@@ -12,8 +12,8 @@ start_ngircd
 friend_connect
 
 # RECONNECTS: a session in its own directory that joins #test, disconnects and comes back
-# RECONNECTS times, joining again each time, and quits; $left is then the number of blocks
-# LeakSanitizer found still allocated at its exit.
+# RECONNECTS times, joining again each time, and quits; its LeakSanitizer report is then in
+# $dir/runRECONNECTS/err.txt.
 session() {
   local run="$dir/run$1" i
   mkdir "$run" && cd "$run" || exit 1
@@ -21,33 +21,44 @@ session() {
   for i in $(seq 0 "$1"); do
     if [ "$i" -gt 0 ]; then
       typed /disconnect
-      friend_waits_for ':tester!.* QUIT' || fail "no quit before reconnect $i"
+      friend_waits_for ':tester!.* QUIT' 40 || fail "no quit before reconnect $i: $(tail out.txt)"
       typed /reconnect
       for _ in $(seq 150); do [ "$(grep -c Welcome out.txt)" -gt "$i" ] && break; sleep 0.1; done
       [ "$(grep -c Welcome out.txt)" -gt "$i" ] || fail "reconnect $i: $(tail out.txt)"
     fi
     typed '/join #test'
-    friend_waits_for ':tester!.* JOIN' || fail "no join $i"
+    friend_waits_for ':tester!.* JOIN' 40 || fail "no join $i: $(tail out.txt)"
     typed "/msg #test hello $i"
-    friend_waits_for "PRIVMSG #test :hello $i" || fail "no line $i"
+    friend_waits_for "PRIVMSG #test :hello $i" 40 || fail "no line $i: $(tail out.txt)"
   done
   typed /quit
   # The status says that leaks were found; what counts here is which.
   wait "$zelk_pid"
   zelk_pid=
   exec 4>&-
-  friend_waits_for ':tester!.* QUIT' || fail "no quit at the end"
+  friend_waits_for ':tester!.* QUIT' 40 || fail "no quit at the end: $(tail out.txt)"
   grep -q -E 'ERROR: AddressSanitizer|runtime error:' err.txt && fail "sanitizer: $(cat err.txt)"
-  # "SUMMARY: AddressSanitizer: 8746 byte(s) leaked in 34 allocation(s)."; none: nothing left.
-  left=$(sed -n 's/^SUMMARY: AddressSanitizer: .* leaked in \([0-9]*\) allocation.*/\1/p' err.txt)
-  left=${left:-0}
+}
+
+# REPORT: one line per place of allocation, "BLOCKS PLACE", the blocks left summed over the
+# report's entries (direct and indirect) whose first six frames are at the source lines of PLACE.
+blocks_by_place() {
+  awk '/leak of .* object\(s\) allocated from:/ { flush(); blocks = $(NF - 3); frames = ""; next }
+       blocks && /^ *#[0-9]+ / && n < 6 { frames = frames "|" $NF; n++; next }
+       { flush() }
+       function flush() { if (blocks) sum[frames] += blocks; blocks = 0; n = 0 }
+       END { flush(); for (f in sum) print sum[f], f }' "$1" | sort -k2,2
 }
 
 session 1
-once=$left
 session 4
-four=$left
-echo "leak_check: blocks left after 1 reconnect: $once, after 4: $four"
-# Each reconnect losing even one block would add three.
-[ "$four" -lt $((once + 3)) ] || fail "blocks lost per reconnect: $once then $four: $(cat "$dir/run4/err.txt")"
+blocks_by_place "$dir/run1/err.txt" >"$dir/once.txt"
+blocks_by_place "$dir/run4/err.txt" >"$dir/four.txt"
+echo "leak_check: places with blocks left: $(wc -l <"$dir/once.txt") after 1 reconnect," \
+  "$(wc -l <"$dir/four.txt") after 4"
+# A place that loses even one block per reconnect has three more after four than after one; the
+# connection open at the exit may or may not have gone by then, a difference of one.
+grown=$(join -1 2 -2 2 -a 2 -e 0 -o 0,1.1,2.1 "$dir/once.txt" "$dir/four.txt" |
+  awk '$3 - $2 >= 3')
+[ -z "$grown" ] || fail "blocks lost per reconnect (place, after 1, after 4): $grown"
 echo "leak_check: passed"
