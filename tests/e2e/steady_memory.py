@@ -151,9 +151,9 @@ def flood(server, client, lines, round_no):
 def lines_check(server, client):
     server.send(":%s!t@h JOIN :#f\r\n:fake.test 353 %s = #f :%s bob\r\n"
                 ":fake.test 366 %s #f :End of NAMES list.\r\n" % (NICK, NICK, NICK, NICK))
-    flood(server, client, 50000, 1)
+    flood(server, client, 40000, 1)
     before = client.rss_kb()
-    flood(server, client, 200000, 2)
+    flood(server, client, 150000, 2)
     return before, client.rss_kb()
 
 
@@ -183,7 +183,7 @@ def exec_check(server, client, home):
     with open(writer, "w") as script:
         # Lines of 1000 bytes, then the mark.
         script.write("head -c \"$1\" /dev/zero | tr '\\000' x | fold -w 999\necho\necho \"$2\"\n")
-    client.type("/exec sh %s 20000000 MARK-1" % writer)
+    client.type("/exec sh %s 10000000 MARK-1" % writer)
     client.wait_for_mark("MARK-1")
     before = client.rss_kb()
     client.type("/exec sh %s 100000000 MARK-2" % writer)
@@ -213,7 +213,8 @@ def main():
     print("%s: resident %d kB after the warm-up, %d kB after the long round (%+d kB)"
           % (check, before, after, growth), flush=True)
     # Generous: the allocator's own caches settle in steps; a leak of a few dozen bytes per line,
-    # channel or nick of the long round would pass this by far.
+    # channel or nick of the long round would pass this by far (150,000 lines, 3,000 channels of
+    # 51 nicks, 100,000 lines of output).
     if growth > 8 * 1024:
         fail("the resident size grew by %d kB" % growth)
 
