@@ -15,6 +15,7 @@
 #ifndef ZELK_SERVER_H
 #define ZELK_SERVER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "alist.h"
@@ -155,6 +156,9 @@ int update_server_from_raw_desc(int refnum, const char *desc);
 // Adds or updates one server per word of list (null: nothing); group (may be null) is the group
 // of every word that names none.
 void add_servers(const char *list, const char *group);
+// Overwrites in place, with '*', the password of every description in the first length bytes of
+// list: a command line's arguments then keep their length but show no password.
+void hide_server_passwords(char *list, size_t length);
 
 // ---- Lookups ------------------------------------------------------------------------------------
 

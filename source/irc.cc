@@ -311,20 +311,34 @@ void read_environment(const char **vhost) {
   if ((value = env_nonempty("IRCHOST"))) *vhost = value;
 }
 
+// A word of the re-split arguments, and where it stands in the process's own argv.
+struct ArgWord {
+  std::string text;
+  char *origin;
+};
+
 // An interpreter line hands all options over as one word ("zelk -S -n nick server"): split every
 // argument at runs of blanks and tabs.
-std::vector<std::string> resplit_arguments(int argc, char **argv) {
-  std::vector<std::string> words;
+std::vector<ArgWord> resplit_arguments(int argc, char **argv) {
+  std::vector<ArgWord> words;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     size_t at = 0;
     while ((at = arg.find_first_not_of(" \t", at)) != std::string::npos) {
       size_t end = arg.find_first_of(" \t", at);
-      words.push_back(arg.substr(at, end == std::string::npos ? end : end - at));
+      words.push_back({arg.substr(at, end == std::string::npos ? end : end - at), argv[i] + at});
       at = end;
     }
   }
   return words;
+}
+
+// The server descriptions on the command line are read by every local user in the process
+// listing: once parsed, their passwords are overwritten in the process's own argv.
+void hide_argument_passwords(const std::vector<ArgWord> &words, char *arg) {
+  for (const ArgWord &word : words)
+    if (word.text.data() == arg) return hide_server_passwords(word.origin, word.text.size());
+  hide_server_passwords(arg, strlen(arg));
 }
 
 }  // namespace
@@ -339,12 +353,12 @@ void parse_args(int argc, char **argv) {
   read_environment(&vhost);
 
   // getopt permutes the vector it is given, so it gets a copy of the pointers.
-  std::vector<std::string> words;
+  std::vector<ArgWord> words;
   std::vector<char *> args(argv, argv + argc);
   if (argc > 1 && (!strncmp(argv[1], "-S", 2) || strpbrk(argv[1], " \t"))) {
     words = resplit_arguments(argc, argv);
     args.resize(1);
-    for (std::string &word : words) args.push_back(word.data());
+    for (ArgWord &word : words) args.push_back(word.text.data());
   }
   args.push_back(nullptr);
   int count = static_cast<int>(args.size()) - 1;
@@ -406,12 +420,14 @@ void parse_args(int argc, char **argv) {
   // The first word is the nickname, unless -n named it or the word can only be a server: a
   // nickname never holds a '.' or a ':'. Every other word is a server description.
   for (int i = optind; i < count; i++) {
-    const char *arg = args[i];
+    char *arg = args[i];
     if (!*arg) continue;
-    if (i == optind && !nickname_given && !strpbrk(arg, ".:"))
+    if (i == optind && !nickname_given && !strpbrk(arg, ".:")) {
       set_nickname(arg);
-    else
+    } else {
       add_servers(arg, nullptr);
+      hide_argument_passwords(words, arg);
+    }
   }
   if (!*nickname) set_nickname(nonull(get_string_var(DEFAULT_USERNAME_VAR)));
 

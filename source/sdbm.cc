@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "alloc.h"
 
@@ -105,8 +107,8 @@ bool write_page(SDBM *db, const char *page, int32_t page_no) {
 }
 
 // The checks on a page read from the file: every pair lies inside the page, behind the offset
-// table, and below the pair before it. An odd count or an offset into the table would have the
-// pair code read outside the page.
+// table, and below the pair before it, and its key is not empty. An odd count or an offset into
+// the table would have the pair code read outside the page; an empty key is no datum at all.
 bool sdbm__chkpage(const char *page) {
   int n = static_cast<uint16_t>(count_of(page));
   if (n > kMaxOffsets || n % 2) return false;
@@ -114,18 +116,19 @@ bool sdbm__chkpage(const char *page) {
   int table_end = 2 * (n + 1);
   for (int i = 1; i < n; i += 2) {
     int key = get16(page, i), value = get16(page, i + 1);
-    if (key > off || value > off || value > key || value < table_end) return false;
+    if (key >= off || value > key || value < table_end) return false;
     off = value;
   }
   return true;
 }
 
 // Reads page p into page_buf and checks it. Returns the bytes the file had there (0 past its end,
-// where the page is empty), -1 on a read failure or a page that fails its checks (errno EIO, so
-// that the recorded failure says what happened).
+// where the page is empty), -1 on a read failure, a page the file holds only part of (pages are
+// written whole) or a page that fails its checks (errno EIO, so that the recorded failure says
+// what happened).
 ssize_t read_page(SDBM *db, int32_t p) {
   ssize_t got = read_block(db->pag_fd, db->page_buf, kPageSize, static_cast<off_t>(p) * kPageSize);
-  if (got >= 0 && !sdbm__chkpage(db->page_buf)) {
+  if (got > 0 && (got < kPageSize || !sdbm__chkpage(db->page_buf))) {
     errno = EIO;
     got = -1;
   }
@@ -233,7 +236,41 @@ bool sdbm__getpage(SDBM *db, uint32_t h) {
   db->cur_bit = dbit;
   db->hash_mask = masks[hbit];
   auto page = static_cast<int32_t>(h & static_cast<uint32_t>(db->hash_mask));
-  return page == db->page_no || read_page(db, page) >= 0;
+  if (page == db->page_no) return true;
+  ssize_t got = read_page(db, page);
+  // A split writes both its pages: only the one page of a directory that never split may lie
+  // past the end of the file. Any other is missing from a file cut short.
+  if (got == 0 && hbit > 0) {
+    db->page_no = -1;
+    errno = EIO;
+    return false;
+  }
+  return got >= 0;
+}
+
+// The highest page number that the directory gives a leaf; -1 when a directory block cannot be
+// read.
+int64_t last_leaf_page(SDBM *db) {
+  struct Node {
+    int64_t dbit;
+    int depth;
+    int64_t page;
+  };
+  std::vector<Node> todo = {{0, 0, 0}};
+  int64_t highest = 0;
+  while (!todo.empty()) {
+    Node node = todo.back();
+    todo.pop_back();
+    int split = node.dbit < db->max_bit ? get_dir_bit(db, static_cast<int32_t>(node.dbit)) : 0;
+    if (split < 0) return -1;
+    if (!split) {
+      highest = std::max(highest, node.page);
+      continue;
+    }
+    todo.push_back({2 * node.dbit + 1, node.depth + 1, node.page});
+    todo.push_back({2 * node.dbit + 2, node.depth + 1, node.page | int64_t{1} << node.depth});
+  }
+  return highest;
 }
 
 uint32_t key_hash(const char *page, int key_index) {
@@ -290,9 +327,16 @@ sdbm_datum sdbm__getnext(SDBM *db) {
     db->walk_pair = 0;
     db->walk_page++;
     ssize_t got = read_page(db, db->walk_page);
-    if (got < 0) record_io_failure(db);
-    // The end of the file is the walk's clean end: nothing is recorded.
-    if (got <= 0) return nullitem;
+    if (got > 0) continue;
+    // The end of the file is the walk's clean end, unless the directory has pages beyond it:
+    // then the file was cut short and their keys are missing.
+    if (got == 0) {
+      int64_t last = last_leaf_page(db);
+      if (last >= 0 && db->walk_page > last) return nullitem;
+      if (last >= 0) errno = EIO;
+    }
+    record_io_failure(db);
+    return nullitem;
   }
 }
 

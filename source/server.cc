@@ -375,27 +375,45 @@ int update_server_from_raw_desc(int refnum, const char *desc) {
   return refnum;
 }
 
-void add_servers(const char *list, const char *group) {
-  if (!list) return;
+namespace {
+
+// Parses each description of the first length bytes of list, in a copy, and hands it to use with
+// the copy (the fields point into it; taking the words off moves no byte of a word).
+template <typename Use>
+void each_description(const char *list, size_t length, Use use) {
   // Descriptions may carry server passwords: no trace of their words.
   DebuglogSecretHold secret(true);
-  char *copy = nullptr;
-  malloc_strcpy(&copy, list);
+  char *copy = malloc_strext(list, static_cast<long>(length));
   char *rest = copy;
   while (char *word = universal_next_arg_count(rest, &rest, 1, 1, 1, "\"")) {
     ServerInfo si;
     clear_serverinfo(&si);
     str_to_serverinfo(word, &si);
-    if (group && !si.group) si.group = group;
-    int refnum;
-    if (si.refnum != -2)
-      update_refnum_serverinfo(resolve(si.refnum), &si);
-    else if ((refnum = serverinfo_to_servref(&si)) != -2)
-      update_refnum_serverinfo(refnum, &si);
-    else
-      serverinfo_to_newserv(&si);
+    use(&si, copy);
   }
   new_free(&copy);
+}
+
+}  // namespace
+
+void add_servers(const char *list, const char *group) {
+  if (!list) return;
+  each_description(list, strlen(list), [group](ServerInfo *si, const char *) {
+    if (group && !si->group) si->group = group;
+    int refnum;
+    if (si->refnum != -2)
+      update_refnum_serverinfo(resolve(si->refnum), si);
+    else if ((refnum = serverinfo_to_servref(si)) != -2)
+      update_refnum_serverinfo(refnum, si);
+    else
+      serverinfo_to_newserv(si);
+  });
+}
+
+void hide_server_passwords(char *list, size_t length) {
+  each_description(list, length, [list](ServerInfo *si, const char *copy) {
+    if (si->password) memset(list + (si->password - copy), '*', strlen(si->password));
+  });
 }
 
 // ---- Lookups ------------------------------------------------------------------------------------

@@ -182,9 +182,11 @@ void set_logfile(builtin_variable *value) {
   if (!irclog_fp) set_var_value(LOG_VAR, "OFF", 0);
 }
 
-void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int mangle,
-                const char *rewrite) {
-  if (!fp || !line || writing_log || inhibit_logging) return;
+namespace {
+
+// Writes one line to a log; the errno of a failed write, 0 when the line is on disk.
+int write_log_line(int refnum, FILE *fp, int window_refnum, const char *line, int mangle,
+                   const char *rewrite) {
   WritingLine guard(refnum);
 
   int mask = mangle ? mangle : logfile_line_mangler;
@@ -207,7 +209,18 @@ void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int m
     text = rewritten;
   }
   int failed = fprintf(fp, "%s\n", text ? text : "") < 0 || fflush(fp) != 0;
-  int error = errno;
+  int error = failed ? errno : 0;
   new_free(&text);
-  if (failed) stop_unwritable_log(fp, window_refnum, error);
+  return failed && !error ? EIO : error;
+}
+
+}  // namespace
+
+void add_to_log(int refnum, FILE *fp, int window_refnum, const char *line, int mangle,
+                const char *rewrite) {
+  if (!fp || !line || writing_log || inhibit_logging) return;
+  int error = write_log_line(refnum, fp, window_refnum, line, mangle, rewrite);
+  // The report goes out once the line is done, down the path of every other message: the
+  // session log and the other logs take it too.
+  if (error) stop_unwritable_log(fp, window_refnum, error);
 }

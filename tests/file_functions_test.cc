@@ -230,6 +230,40 @@ TEST_F(FileFunctions, Databases) {
   EXPECT_EQ(echo("$dbmctl(ERROR -1)"), "2");
 }
 
+// A damaged database gives the script an empty result and EIO from ERROR, never a bad datum.
+TEST_F(FileFunctions, DamagedDatabasesReportAnError) {
+  EXPECT_EQ(echo("$dbmctl(OPEN 0 db)"), "0");
+  EXPECT_EQ(echo("$dbmctl(ADD 0 one 1)"), "0");
+  EXPECT_EQ(echo("$dbmctl(ADD 0 two 2)"), "0");
+  EXPECT_EQ(echo("$dbmctl(CLOSE 0)"), "0");
+  // Every page starts with the shorts 4, 1024, 1024, 1024, 1024: two pairs with empty keys.
+  std::string page(1024, '\0');
+  page.replace(0, 10, std::string("\4\0\0\4\0\4\0\4\0\4", 10));
+  std::string pag = file_text("db.pag");
+  for (size_t at = 0; at < pag.size(); at += 1024) pag.replace(at, 1024, page);
+  write_file("db.pag", pag);
+  EXPECT_EQ(echo("$dbmctl(OPEN 0 db)"), "1");
+  EXPECT_EQ(echo("$dbmctl(NEXT_KEY 1 1)"), "");
+  EXPECT_EQ(echo("$dbmctl(ERROR 1)"), "5");
+  EXPECT_EQ(echo("$dbmctl(ALL_KEYS 1)"), "");
+  EXPECT_EQ(echo("$dbmctl(CLOSE 1)"), "0");
+
+  // A .pag cut short: the walk ends with EIO instead of a clean end.
+  write_file("db.pag", "");
+  EXPECT_EQ(echo("$dbmctl(OPEN 0 db)"), "2");
+  for (int i = 0; i < 400; i++)
+    run("@ dbmctl(ADD 2 k" + std::to_string(i) + " " + std::string(40, 'v') + ")");
+  EXPECT_EQ(echo("$dbmctl(CLOSE 2)"), "0");
+  ASSERT_EQ(truncate((dir_ + "/db.pag").c_str(), 8 * 1024), 0);
+  EXPECT_EQ(echo("$dbmctl(OPEN_READ 0 db)"), "3");
+  std::istringstream keys(echo("$dbmctl(ALL_KEYS 3)"));
+  int count = 0;
+  for (std::string key; keys >> key;) count++;
+  EXPECT_GT(count, 0);
+  EXPECT_LT(count, 400);
+  EXPECT_EQ(echo("$dbmctl(ERROR 3)"), "5");
+}
+
 TEST_F(FileFunctions, FileSystemByName) {
   write_file("plain", "12345");
   chmod((dir_ + "/plain").c_str(), 0644);

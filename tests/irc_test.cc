@@ -16,6 +16,7 @@
 
 #include "alloc.h"
 #include "server.h"
+#include "serverctl.h"
 #include "vars.h"
 #include "xdebug.h"
 
@@ -118,6 +119,49 @@ TEST_F(ParseArgsTest, ServerWordsAreNeverTakenForTheNickname) {
     EXPECT_EQ(std::string(nickname), c.nick);
     ASSERT_GT(server_list_size(), 0);
     EXPECT_EQ(std::string(get_server_name(server_list_size() - 1)), c.last_server);
+  }
+}
+
+// Once parsed, the passwords of the server words are overwritten in argv itself (which the
+// process listing shows), and the servers keep them.
+TEST_F(ParseArgsTest, ServerPasswordsAreOverwrittenInArgv) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;  // argv afterwards
+    const char *password;            // of the last server
+  };
+  const Case cases[] = {
+      {{"-n", "joe", "p1.example.net:6667:secret"},
+       {"-n", "joe", "p1.example.net:6667:******"},
+       "secret"},
+      {{"bob", "p2.example.net:6667:secret:nick"},
+       {"bob", "p2.example.net:6667:******:nick"},
+       "secret"},
+      {{"H=p3.example.net:PA=s3:N=al"}, {"H=p3.example.net:PA=**:N=al"}, "s3"},
+      {{"bob", "p4.example.net:1:one p5.example.net:2:two"},
+       {"bob", "p4.example.net:1:*** p5.example.net:2:***"},
+       "two"},
+      {{"-S -n joe p6.example.net:6667:secret"},
+       {"-S -n joe p6.example.net:6667:******"},
+       "secret"},
+      {{"p7.example.net:6667"}, {"p7.example.net:6667"}, ""},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "zelk");
+    std::vector<char *> argv;
+    for (std::string &arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    parse_args(static_cast<int>(args.size()), argv.data());
+    std::vector<std::string> shown;
+    for (size_t i = 1; i < args.size(); i++) shown.emplace_back(argv[i]);
+    EXPECT_EQ(shown, c.shown);
+    std::string query = "GET " + std::to_string(server_list_size() - 1) + " PASSWORD";
+    char *password = serverctl(query.data());
+    EXPECT_STREQ(password, c.password);
+    new_free(&password);
   }
 }
 

@@ -2,9 +2,11 @@
 // and messages, and $logctl().
 #include "logfiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "functions.h"
 #include "levels.h"
 #include "server.h"
+#include "sessionlog.h"
 #include "test_output.h"
 #include "window_test_screen.h"
 
@@ -58,6 +61,19 @@ class LogfilesTest : public WindowScreenTest {
   std::string dir_;
   int window_ = -1;
 };
+
+// Puts /dev/full under the descriptor that has path open: from now on its disk is full.
+bool fill_disk_under(const std::string &path) {
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    bool put = full >= 0 && dup2(full, std::stoi(entry.path().filename())) >= 0;
+    if (full >= 0) close(full);
+    return put;
+  }
+  return false;
+}
 
 TEST_F(LogfilesTest, ATargetsLogTakesTheLinesOfItsTargetsOnItsServer) {
   log("NEW FILENAME " + dir_ + "/chan.log ADD #chan ON");
@@ -205,6 +221,23 @@ TEST_F(LogfilesTest, AnUnwritableLogIsReportedOnceAndTurnedOff) {
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(ctl("GET " + refnum + " STATUS"), "0");
   EXPECT_LE(written("full.log").size(), 5u);  // the last one cut short
+}
+
+// The report of a LOG file on a full disk reaches the session log, the record of the session.
+TEST_F(LogfilesTest, AFullDiskIsReportedInTheSessionLog) {
+  std::string path = dir_ + "/full.log", session = dir_ + "/session.log";
+  log("NEW FILENAME " + path + " SERVER ALL ON");
+  ASSERT_TRUE(fill_disk_under(path));
+  irclog_fp = fopen(session.c_str(), "a");
+  ASSERT_NE(irclog_fp, nullptr);
+  add_to_logs(window_, 0, nullptr, LEVEL_OTHER, "a line to log");
+  fclose(irclog_fp);
+  irclog_fp = nullptr;
+  std::string report =
+      "Couldn't write to logfile " + path + ": No space left on device -- logging turned off";
+  EXPECT_TRUE(was_said(report));
+  EXPECT_EQ(file_lines(session), std::vector<std::string>{report});
+  EXPECT_EQ(ctl("GET " + ctl("LAST_CREATED") + " STATUS"), "0");
 }
 
 }  // namespace

@@ -345,4 +345,72 @@ TEST_F(SdbmTest, CorruptPageIsAnIoFailure) {
   EXPECT_EQ(sdbm_firstkey(db_).dptr, nullptr);
 }
 
+// Damaged pages are refused with EIO by a lookup, a store and a walk, never handed on.
+TEST_F(SdbmTest, DamagedPagesAreIoFailures) {
+  auto shorts = [](std::initializer_list<int> values) {
+    std::string page(1024, '\0');
+    int i = 0;
+    for (int value : values) {
+      page[2 * i] = static_cast<char>(value & 0xFF);
+      page[2 * i + 1] = static_cast<char>(value >> 8);
+      i++;
+    }
+    return page;
+  };
+  struct Case {
+    const char *what;
+    std::string pag;
+  } cases[] = {
+      {"empty keys at the page's end", shorts({4, 1024, 1024, 1024, 1024})},
+      {"an empty second key", shorts({4, 1020, 1020, 1020, 1016})},
+      {"an odd count", shorts({3, 1020, 1016, 1012})},
+      {"a page the file holds only part of", golden_page({{"key", "value"}}).substr(0, 1000)},
+  };
+  for (const Case &c : cases) {
+    std::ofstream(base_ + ".pag", std::ios::binary | std::ios::trunc) << c.pag;
+    std::ofstream(base_ + ".dir", std::ios::binary | std::ios::trunc);
+    ASSERT_NE(open_db(), nullptr) << c.what;
+    EXPECT_EQ(sdbm_firstkey(db_).dptr, nullptr) << c.what;
+    EXPECT_EQ(sdbm_error(db_), EIO) << c.what;
+    ASSERT_NE(open_db(), nullptr) << c.what;
+    EXPECT_EQ(fetch("key"), "<null>") << c.what;
+    EXPECT_EQ(sdbm_error(db_), EIO) << c.what;
+    ASSERT_NE(open_db(), nullptr) << c.what;
+    EXPECT_EQ(store("key", "v"), -1) << c.what;
+    EXPECT_EQ(sdbm_error(db_), EIO) << c.what;
+  }
+}
+
+// A .pag cut short of pages its directory has: the walk and the lookups that reach a missing page
+// report EIO instead of losing the keys quietly; the pages still there read as before.
+TEST_F(SdbmTest, APagCutShortIsAnIoFailure) {
+  ASSERT_NE(open_db(), nullptr);
+  for (int i = 0; i < 400; i++)
+    ASSERT_EQ(store("key" + std::to_string(i), std::string(40, 'v')), 0);
+  std::string pag = file_bytes(base_ + ".pag");
+  ASSERT_GE(pag.size(), 8 * 1024u);
+  size_t kept = pag.size() / 1024 / 2 * 1024;
+  ASSERT_NE(open_db(O_RDONLY), nullptr);
+  ASSERT_EQ(truncate((base_ + ".pag").c_str(), static_cast<off_t>(kept)), 0);
+
+  std::vector<std::string> keys = walk();
+  EXPECT_LT(keys.size(), 400u);
+  EXPECT_EQ(sdbm_error(db_), EIO);
+
+  int found = 0, missing = 0;
+  for (int i = 0; i < 400; i++) {
+    ASSERT_NE(open_db(O_RDONLY), nullptr);
+    std::string key = "key" + std::to_string(i);
+    if (fetch(key) == std::string(40, 'v')) {
+      found++;
+      EXPECT_EQ(sdbm_error(db_), 0) << key;
+    } else {
+      missing++;
+      EXPECT_EQ(sdbm_error(db_), EIO) << key;
+    }
+  }
+  EXPECT_EQ(found, static_cast<int>(keys.size()));
+  EXPECT_GT(missing, 0);
+}
+
 }  // namespace

@@ -25,7 +25,8 @@ fail() {
 listening() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # A free port and a throw-away ngircd with the channel #test, taking any number of clients.
-# $ngircd_limits, when set, holds more lines of its [Limits] section.
+# $ngircd_global and $ngircd_limits, when set, hold more lines of its [Global] and [Limits]
+# sections.
 start_ngircd() {
   for _ in $(seq 50); do
     port=$((20000 + RANDOM % 30000))
@@ -33,7 +34,7 @@ start_ngircd() {
   done
   {
     printf '[Global]\nName = irc.e2e.test\nInfo = zelk e2e\nListen = 127.0.0.1\nPorts = %s\n' "$port"
-    printf 'PidFile = %s/ngircd.pid\n' "$dir"
+    printf 'PidFile = %s/ngircd.pid\n%s' "$dir" "${ngircd_global:-}"
     [ "$(id -u)" -eq 0 ] && printf 'ServerUID = 65534\nServerGID = 65534\n'
     printf '[Limits]\nMaxConnectionsIP = 0\n%s' "${ngircd_limits:-}"
     printf '[Options]\nPAM = no\nIdent = no\nDNS = no\n[Channel]\nName = #test\n'
@@ -99,12 +100,13 @@ plain_mode_setup() {
 }
 stop_plain_client() { [ -n "$zelk_pid" ] && kill -9 "$zelk_pid" 2>/dev/null; }
 
-# Starts $zelk in plain mode as "tester" on the server start_ngircd started and waits for its
-# welcome: its output goes to out.txt and err.txt, the lines it is typed come from the fifo on
-# descriptor 4 (typed LINE...).
+# [ARGUMENTS...]: starts $zelk in plain mode with the arguments, by default as "tester" on the
+# server start_ngircd started, and waits for its welcome: its output goes to out.txt and err.txt,
+# the lines it is typed come from the fifo on descriptor 4 (typed LINE...).
 start_plain_client() {
   mkfifo typed
-  "$zelk" -q tester "127.0.0.1:$port" <typed >out.txt 2>err.txt &
+  [ $# -gt 0 ] || set -- -q tester "127.0.0.1:$port"
+  "$zelk" "$@" <typed >out.txt 2>err.txt &
   zelk_pid=$!
   exec 4>typed
   file_waits_for out.txt 'Welcome' 150 || fail "not welcomed: $(cat out.txt)"
