@@ -262,6 +262,24 @@ class WhoPeerTest : public WindowScreenTest {
     return n;
   }
 
+  // Starts `peer`, joins a second client "buddy" to #t there and connects the client to it;
+  // gives the new server's refnum, or -1 when any of it failed.
+  template <class Peer>
+  int connect_with_buddy(Peer &peer, RawClient &buddy) {
+    if (!peer.start()) {
+      ADD_FAILURE() << peer.error();
+      return -1;
+    }
+    if (!buddy.connect(peer.port(), "buddy") || !buddy.send_line("JOIN #t") ||
+        !buddy.wait_for("366", 5))
+      return -1;
+    int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
+    set_window_server(window_, refnum);
+    grab_server_address(refnum);
+    irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
+    return get_server_state(refnum) == SERVER_ACTIVE ? refnum : -1;
+  }
+
   static inline Lines lines;
   int window_ = -1;
   void (*saved_screen_)(const char *) = nullptr;
@@ -269,16 +287,9 @@ class WhoPeerTest : public WindowScreenTest {
 
 TEST_F(WhoPeerTest, WhoAgainstNgircd) {
   NgircdPeer peer;
-  ASSERT_TRUE(peer.start()) << peer.error();
   RawClient buddy;
-  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
-  ASSERT_TRUE(buddy.send_line("JOIN #t"));
-  ASSERT_TRUE(buddy.wait_for("366", 5));
-  int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
-  set_window_server(window_, refnum);
-  grab_server_address(refnum);
-  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
-  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);
+  int refnum = connect_with_buddy(peer, buddy);
+  ASSERT_NE(refnum, -1);
 
   from_server = refnum;
   lines.clear();
@@ -299,16 +310,9 @@ TEST_F(WhoPeerTest, WhoAgainstNgircd) {
 // gets 354 lines and its end, and the request after it is answered as usual.
 TEST_F(WhoPeerTest, TheExtendedFormAgainstInspircd) {
   InspircdPeer peer;
-  ASSERT_TRUE(peer.start()) << peer.error();
   RawClient buddy;
-  ASSERT_TRUE(buddy.connect(peer.port(), "buddy"));
-  ASSERT_TRUE(buddy.send_line("JOIN #t"));
-  ASSERT_TRUE(buddy.wait_for("366", 5));
-  int refnum = str_to_newserv(("127.0.0.1:" + std::to_string(peer.port())).c_str());
-  set_window_server(window_, refnum);
-  grab_server_address(refnum);
-  irc_peer_pump([&] { return get_server_state(refnum) == SERVER_ACTIVE; }, 10);
-  ASSERT_EQ(get_server_state(refnum), SERVER_ACTIVE);
+  int refnum = connect_with_buddy(peer, buddy);
+  ASSERT_NE(refnum, -1);
 
   from_server = refnum;
   lines.clear();
