@@ -55,18 +55,27 @@ friend_connect() {
 }
 
 # PATTERN [SECONDS]: reads the friend's lines (answering PING) until one matches; that line is
-# then in $friend_line.
+# then in $friend_line. A line read only in part when the time is up is kept for the next call.
+friend_partial=
 friend_waits_for() {
-  local line deadline=$((SECONDS + ${2:-15}))
+  local line=$friend_partial part deadline=$((SECONDS + ${2:-15}))
+  friend_partial=
   while [ $SECONDS -lt $deadline ]; do
-    IFS= read -r -t 2 line <&3 || continue
+    # A read that times out mid-line keeps what it read: the rest of the line comes next.
+    if ! IFS= read -r -t 2 part <&3; then
+      line+=$part
+      continue
+    fi
+    line+=$part
     line=${line%$'\r'}
     case $line in PING*) printf 'PONG %s\r\n' "${line#PING }" >&3 ;; esac
     if [[ $line =~ $1 ]]; then
       friend_line=$line
       return 0
     fi
+    line=
   done
+  friend_partial=$line
   return 1
 }
 
