@@ -277,6 +277,7 @@ struct MathState {
   LexStep *step = nullptr;   // the step the lexer is on while it records
   bool uncacheable = false;  // the lexer reported something: the text is lexed again next time
   std::vector<ParseAction> *actions = nullptr;  // the parse recorded beside the steps
+  bool vouched = false;  // a compiled form runs: the levels it leaves out were found to fit
 };
 
 // The token strings are freed however the evaluation ends, a panic in a callee included.
@@ -513,6 +514,14 @@ const char *get_token_raw(MathState *s, int index) {
   return t->raw_value;
 }
 
+// A variable's value as a token's text: copied into the record when it is short.
+char *value_copy(MathToken *t, const char *known) {
+  size_t length = strlen(known);
+  if (length >= sizeof t->short_value) return malloc_strcdup(1, known);
+  memcpy(t->short_value, known, length + 1);
+  return t->short_value;
+}
+
 const char *get_token_expanded(MathState *s, int index) {
   if (index == kArgsToken) return s->args;
   if (!in_range(s, index)) {
@@ -531,16 +540,16 @@ const char *get_token_expanded(MathState *s, int index) {
   if (t->used & kLval) {
     if (tracing()) yell(">>> Looking up variable [%d]: [%s]", index, raw);
     if (t->handle || plain_name(raw)) {
-      // What "$name" gives, without going through the expander.
-      NestingLevel nesting(raw);
-      if (nesting.entered) {
-        const char *known = t->handle ? plain_variable_value(raw, t->handle) : nullptr;
-        size_t length = known ? strlen(known) : 0;
-        if (known && length < sizeof t->short_value) {
-          memcpy(t->short_value, known, length + 1);
-          value = t->short_value;
-        } else {
-          value = known ? malloc_strcdup(1, known) : get_variable_with_args(raw, s->args);
+      // What "$name" gives, without going through the expander. A compiled form has room for
+      // the level this takes, and a value the handle finds calls nothing that could see it.
+      const char *known = s->vouched && t->handle ? plain_variable_value(raw, t->handle) : nullptr;
+      if (known) {
+        value = value_copy(t, known);
+      } else {
+        NestingLevel nesting(raw);
+        if (nesting.entered) {
+          known = t->handle ? plain_variable_value(raw, t->handle) : nullptr;
+          value = known ? value_copy(t, known) : get_variable_with_args(raw, s->args);
         }
       }
     } else if (*raw) {
@@ -1721,7 +1730,7 @@ int evaluate(MathState *s, const char *expr, const char *args,
   if (!tracing()) {
     // A loop evaluates one text over and over: the entry found last is tried first.
     auto &texts = lexed_texts();
-    if (!last_lexed || last_lexed->first != expr) {
+    if (!last_lexed || strcmp(last_lexed->first.c_str(), expr) != 0) {
       auto it = texts.find(std::string_view(expr));
       last_lexed = it != texts.end() ? &*it : nullptr;
     }
@@ -1734,7 +1743,9 @@ int evaluate(MathState *s, const char *expr, const char *args,
   std::vector<ParseAction> actions;
   if (s->recording) s->actions = &actions;
 
-  if (s->replay && !s->replay->program.empty() && nesting_fits(s->replay->levels + kLookupLevels))
+  s->vouched = s->replay && !s->replay->program.empty() &&
+               nesting_fits(s->replay->levels + kLookupLevels);
+  if (s->vouched)
     run_program(s, *s->replay);
   else
     mathparse(s, kTopLevel);
