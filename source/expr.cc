@@ -1743,8 +1743,8 @@ int evaluate(MathState *s, const char *expr, const char *args,
   std::vector<ParseAction> actions;
   if (s->recording) s->actions = &actions;
 
-  s->vouched = s->replay && !s->replay->program.empty() &&
-               nesting_fits(s->replay->levels + kLookupLevels);
+  s->vouched =
+      s->replay && !s->replay->program.empty() && nesting_fits(s->replay->levels + kLookupLevels);
   if (s->vouched)
     run_program(s, *s->replay);
   else
@@ -1772,6 +1772,23 @@ int evaluate(MathState *s, const char *expr, const char *args,
   return pop_token(s);
 }
 
+// The text of the result's token for the caller to free: taken from the record when the record
+// holds it in a string of its own (it is not read again), else copied.
+char *taken_text(MathState *s, int index) {
+  const char *value = get_token_expanded(s, index);
+  if (in_range(s, index) && index != 0 && !s->noeval) {
+    MathToken *t = &s->tokens[index];
+    for (int form : {kExpanded, kRaw}) {
+      char *&text = form == kExpanded ? t->expanded_value : t->raw_value;
+      if ((t->owned & form) && text == value) {
+        t->owned &= ~form;
+        return text;
+      }
+    }
+  }
+  return malloc_strcdup(1, value);
+}
+
 }  // namespace
 
 char *matheval(char *expr, const char *args) {
@@ -1780,7 +1797,7 @@ char *matheval(char *expr, const char *args) {
   MathStateCleanup cleanup{&state};
   std::shared_ptr<const LexedText> lexed;
   int index = evaluate(&state, expr, args, lexed);
-  char *result = malloc_strcdup(1, get_token_expanded(&state, index));
+  char *result = taken_text(&state, index);
   if (tracing()) yell("Returning [%s]", result);
   return result;
 }
