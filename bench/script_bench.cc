@@ -35,6 +35,11 @@ static void BM_WhileLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_WhileLoop);
 
+static void BM_WhileLoopCountingInItsBody(benchmark::State &state) {
+  run_loop(state, "while (j < 1000) {@ j++}");
+}
+BENCHMARK(BM_WhileLoopCountingInItsBody);
+
 static void BM_ForLoop(benchmark::State &state) {
   run_loop(state, "for i from 1 to 1000 {}");
 }

@@ -33,6 +33,10 @@ struct NestingLevel {
 // refuses, as a NestingLevel does. For a loop that re-expands a text: each pass counts as a level.
 bool nesting_room(const char *what, int levels);
 
+// Whether `levels` more levels would be entered now, one inside the other, with room to spare on
+// the stack; reports and refuses nothing. For an evaluator that skips levels nobody would see.
+bool nesting_fits(int levels);
+
 // Refuses as a level at the limit does: reports what (may be null), abandons the running script
 // and refuses every level until the outermost one has ended. For a text that grew without end.
 void nesting_abandon(const char *what);

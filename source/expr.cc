@@ -190,8 +190,37 @@ struct LexStep {
   int operand = 0;  // the operand state afterwards
 };
 
+// What the parser did with the tokens, in order, recorded while a text is lexed for the first time
+// (see "The compiled form").
+enum ActionKind : uint8_t {
+  kActEnter,          // a level begins (mathparse)
+  kActLeave,          // the level ends
+  kActLex,            // zzlex
+  kActPushLast,       // the operand just lexed is pushed
+  kActOperatorBegin,  // an operator (code), whose right side is parsed next
+  kActOperatorEnd,    // the operator is reduced
+  kActCall,           // parse_call
+  kActConditional,    // parse_conditional
+  kActNoCloseParen,   // a group ended without its ')'
+};
+
+struct ParseAction {
+  ActionKind kind;
+  uint8_t code;  // the operator of kActOperatorBegin
+};
+
+// One operation of a compiled form (see "The compiled form").
+enum RunKind : uint8_t { kRunOperand, kRunReduce };
+struct CompiledOp {
+  RunKind kind;
+  uint8_t code;   // kRunReduce: the operator
+  uint16_t step;  // kRunOperand: the step that makes the operand
+};
+
 struct LexedText {
   std::vector<LexStep> steps;
+  std::vector<CompiledOp> program;  // empty: the parser runs
+  int levels = 0;                   // the parser's deepest nesting on this text
 };
 
 constexpr size_t kLexedTextsKept = 1024;  // then the table starts again
@@ -247,6 +276,8 @@ struct MathState {
   std::vector<LexStep> *recording = nullptr;
   LexStep *step = nullptr;   // the step the lexer is on while it records
   bool uncacheable = false;  // the lexer reported something: the text is lexed again next time
+  std::vector<ParseAction> *actions = nullptr;  // the parse recorded beside the steps
+  bool vouched = false;  // a compiled form runs: the levels it leaves out were found to fit
 };
 
 // The token strings are freed however the evaluation ends, a panic in a callee included.
@@ -279,6 +310,10 @@ void note_operand(MathState *s, StepKind kind, const char *start, size_t length)
   s->step->kind = kind;
   s->step->text.assign(start, length);
   s->step->plain = kind == kStepLval && plain_name(s->step->text.c_str());
+}
+
+void note_action(MathState *s, ActionKind kind, int code = 0) {
+  if (s->actions) s->actions->push_back({kind, static_cast<uint8_t>(code)});
 }
 
 // A token the lexer pushes ahead of its code.
@@ -479,6 +514,14 @@ const char *get_token_raw(MathState *s, int index) {
   return t->raw_value;
 }
 
+// A variable's value as a token's text: copied into the record when it is short.
+char *value_copy(MathToken *t, const char *known) {
+  size_t length = strlen(known);
+  if (length >= sizeof t->short_value) return malloc_strcdup(1, known);
+  memcpy(t->short_value, known, length + 1);
+  return t->short_value;
+}
+
 const char *get_token_expanded(MathState *s, int index) {
   if (index == kArgsToken) return s->args;
   if (!in_range(s, index)) {
@@ -497,16 +540,16 @@ const char *get_token_expanded(MathState *s, int index) {
   if (t->used & kLval) {
     if (tracing()) yell(">>> Looking up variable [%d]: [%s]", index, raw);
     if (t->handle || plain_name(raw)) {
-      // What "$name" gives, without going through the expander.
-      NestingLevel nesting(raw);
-      if (nesting.entered) {
-        const char *known = t->handle ? plain_variable_value(raw, t->handle) : nullptr;
-        size_t length = known ? strlen(known) : 0;
-        if (known && length < sizeof t->short_value) {
-          memcpy(t->short_value, known, length + 1);
-          value = t->short_value;
-        } else {
-          value = known ? malloc_strcdup(1, known) : get_variable_with_args(raw, s->args);
+      // What "$name" gives, without going through the expander. A compiled form has room for
+      // the level this takes, and a value the handle finds calls nothing that could see it.
+      const char *known = s->vouched && t->handle ? plain_variable_value(raw, t->handle) : nullptr;
+      if (known) {
+        value = value_copy(t, known);
+      } else {
+        NestingLevel nesting(raw);
+        if (nesting.entered) {
+          known = t->handle ? plain_variable_value(raw, t->handle) : nullptr;
+          value = known ? value_copy(t, known) : get_variable_with_args(raw, s->args);
         }
       }
     } else if (*raw) {
@@ -794,13 +837,19 @@ char *reference_end(char *pos) {
 // of it when there is one; looked up only when its value is needed.
 int lex_identifier(MathState *s, char *name_start) {
   char *pos = s->ptr;
+  char *part = pos;  // the last part read
   for (;;) {
     char *end = reference_end(pos);
     if (end == pos) break;
+    part = pos;
     pos = end;
     if (*pos != '$') break;
     pos++;
   }
+  // A subscript or argument list left open was reported and taken to the end of the text: it is
+  // reported again each time.
+  if (!*pos && pos > part && pos[-1] != ']' && pos[-1] != ')' && strpbrk(part, "[("))
+    s->uncacheable = true;
   if (pos == s->ptr) {
     yell(
         "Erf.  I'm trying to find an lval at [%s] and I'm not having much luck finding one.  "
@@ -989,6 +1038,7 @@ int replay_step(MathState *s, const LexStep &step) {
 }
 
 int zzlex(MathState *s) {
+  note_action(s, kActLex);
   if (s->replay && s->replay_at < s->replay->steps.size())
     return replay_step(s, s->replay->steps[s->replay_at++]);
   if (tracing()) yell("Parsing next token from: [%s]", s->ptr);
@@ -1477,6 +1527,7 @@ void parse_call(MathState *s) {
 
 // c ? t : e: only the chosen arm is evaluated; the other is parsed under noeval.
 void parse_conditional(MathState *s) {
+  note_action(s, kActConditional);
   bool truth = get_token_boolean(s, pop_token(s));
   push_boolean(s, truth);
   if (!truth) s->noeval++;
@@ -1490,6 +1541,7 @@ void parse_conditional(MathState *s) {
 }
 
 void parse_operator(MathState *s, int code) {
+  note_action(s, kActOperatorBegin, code);
   int saved_noeval = s->noeval;
   if (assoc[code] == 2) {
     if (tracing()) yell("Parsed short circuit operator");
@@ -1503,8 +1555,15 @@ void parse_operator(MathState *s, int code) {
   }
   mathparse(s, assoc[code] == 1 ? prec[code] : prec[code] - 1);
   s->noeval = saved_noeval;
+  note_action(s, kActOperatorEnd);
   reduce(s, code);
 }
+
+// A level's end, recorded however mathparse returns.
+struct LevelRecord {
+  MathState *s;
+  ~LevelRecord() { note_action(s, kActLeave); }
+};
 
 void mathparse(MathState *s, int level) {
   if (s->errflag) return;
@@ -1513,22 +1572,27 @@ void mathparse(MathState *s, int level) {
     s->errflag = 1;
     return;
   }
+  note_action(s, kActEnter);
+  LevelRecord record{s};
   s->mtok = zzlex(s);
   if (prec[s->mtok] > level) return;
   for (;;) {
     if (s->errflag) return;
     switch (s->mtok) {
       case kOperand:
+        note_action(s, kActPushLast);
         push_token(s, s->last_token);
         s->mtok = zzlex(s);
         break;
       case kCallOp:
+        note_action(s, kActCall);
         parse_call(s);
         s->mtok = zzlex(s);
         break;
       case kGroupOp:
         mathparse(s, kTopLevel);
         if (s->mtok != kCloseParen) {
+          note_action(s, kActNoCloseParen);
           if (!s->errflag) my_error("')' expected");
           return;
         }
@@ -1543,6 +1607,98 @@ void mathparse(MathState *s, int level) {
     }
     if (s->errflag) return;
     if (prec[s->mtok] > level) return;
+  }
+}
+
+// ---- The compiled form --------------------------------------------------------------------------
+// Which actions the parser takes depends on the token codes alone, so its first parse of a text is
+// recorded beside the lexed form. When that parse only pushed plain variables and numbers, each
+// right after lexing it, and reduced operators that neither short-circuit nor expand text, the
+// evaluation is nothing but those pushes and reductions in their order: the text keeps them as its
+// compiled form and later evaluations run them without the parser. The same token records are
+// made in the same order and the same reductions look values up afresh, so values, side effects,
+// reports and token numbers are those of a parse. What is left out is unseen: the cursor, the
+// token codes and the parser's nesting levels, for nothing the program runs starts a script that
+// could see them. The levels would only refuse, so the program runs only where they all fit (and
+// the few a lookup inside them takes); elsewhere the parser runs and refuses where it would.
+
+// Whether reduce(code) only computes, looks plain variables up and assigns them: no short circuit,
+// no text expanded, no name taken from a value.
+bool compilable_operator(int code) {
+  switch (code) {
+    case kIndirect:
+    case kExpandText:
+    case kAnd:
+    case kXor:
+    case kOr:
+    case kCoalesce:
+    case kQuestion:
+    case kColon:
+      return false;
+    default:
+      return code >= kNot && code <= kPostIncrement;
+  }
+}
+
+// The program of a parse recorded as actions over steps; empty when the parse did anything else.
+std::vector<CompiledOp> compile_parse(const std::vector<LexStep> &steps,
+                                      const std::vector<ParseAction> &actions, int *levels) {
+  std::vector<CompiledOp> program;
+  std::vector<int> open;  // the operators begun and not yet reduced
+  int depth = 0;
+  size_t step = 0;
+  bool operand_lexed = false;  // the last action lexed an operand, which must be pushed next
+  *levels = 0;
+  for (const ParseAction &action : actions) {
+    if (operand_lexed != (action.kind == kActPushLast)) return {};
+    operand_lexed = false;
+    switch (action.kind) {
+      case kActEnter:
+        *levels = std::max(*levels, ++depth);
+        break;
+      case kActLeave:
+        depth--;
+        break;
+      case kActLex: {
+        if (step >= steps.size()) return {};
+        const LexStep &lexed = steps[step++];
+        if (lexed.pushed != kNoPush) return {};
+        if (lexed.kind == kStepNone) break;
+        if (lexed.kind != kStepNumber && !(lexed.kind == kStepLval && lexed.plain)) return {};
+        operand_lexed = true;
+        break;
+      }
+      case kActPushLast:
+        program.push_back({kRunOperand, 0, static_cast<uint16_t>(step - 1)});
+        break;
+      case kActOperatorBegin:
+        if (!compilable_operator(action.code)) return {};
+        open.push_back(action.code);
+        break;
+      case kActOperatorEnd:
+        program.push_back({kRunReduce, static_cast<uint8_t>(open.back()), 0});
+        open.pop_back();
+        break;
+      default:
+        return {};
+    }
+  }
+  if (operand_lexed || step != steps.size() || steps.size() > UINT16_MAX) return {};
+  return program;
+}
+
+// Levels a lookup inside the program may take, beyond the parser's.
+constexpr int kLookupLevels = 8;
+
+// Runs the compiled form of the text, as replay_step and the parser would have.
+void run_program(MathState *s, const LexedText &lexed) {
+  for (const CompiledOp &op : lexed.program) {
+    if (op.kind == kRunReduce) {
+      reduce(s, op.code);
+    } else {
+      replay_step(s, lexed.steps[op.step]);
+      push_token(s, s->last_token);
+    }
   }
 }
 
@@ -1574,7 +1730,7 @@ int evaluate(MathState *s, const char *expr, const char *args,
   if (!tracing()) {
     // A loop evaluates one text over and over: the entry found last is tried first.
     auto &texts = lexed_texts();
-    if (!last_lexed || last_lexed->first != expr) {
+    if (!last_lexed || strcmp(last_lexed->first.c_str(), expr) != 0) {
       auto it = texts.find(std::string_view(expr));
       last_lexed = it != texts.end() ? &*it : nullptr;
     }
@@ -1584,8 +1740,15 @@ int evaluate(MathState *s, const char *expr, const char *args,
       s->recording = &recording;
   }
   s->replay = lexed.get();
+  std::vector<ParseAction> actions;
+  if (s->recording) s->actions = &actions;
 
-  mathparse(s, kTopLevel);
+  s->vouched =
+      s->replay && !s->replay->program.empty() && nesting_fits(s->replay->levels + kLookupLevels);
+  if (s->vouched)
+    run_program(s, *s->replay);
+  else
+    mathparse(s, kTopLevel);
 
   if (s->recording && !s->errflag && !s->uncacheable) {
     auto &texts = lexed_texts();
@@ -1595,6 +1758,7 @@ int evaluate(MathState *s, const char *expr, const char *args,
     }
     auto entry = std::make_shared<LexedText>();
     entry->steps = std::move(recording);
+    entry->program = compile_parse(entry->steps, actions, &entry->levels);
     texts.emplace(expr, std::move(entry));
   }
 
@@ -1608,6 +1772,23 @@ int evaluate(MathState *s, const char *expr, const char *args,
   return pop_token(s);
 }
 
+// The text of the result's token for the caller to free: taken from the record when the record
+// holds it in a string of its own (it is not read again), else copied.
+char *taken_text(MathState *s, int index) {
+  const char *value = get_token_expanded(s, index);
+  if (in_range(s, index) && index != 0 && !s->noeval) {
+    MathToken *t = &s->tokens[index];
+    for (int form : {kExpanded, kRaw}) {
+      char *&text = form == kExpanded ? t->expanded_value : t->raw_value;
+      if ((t->owned & form) && text == value) {
+        t->owned &= ~form;
+        return text;
+      }
+    }
+  }
+  return malloc_strcdup(1, value);
+}
+
 }  // namespace
 
 char *matheval(char *expr, const char *args) {
@@ -1616,7 +1797,7 @@ char *matheval(char *expr, const char *args) {
   MathStateCleanup cleanup{&state};
   std::shared_ptr<const LexedText> lexed;
   int index = evaluate(&state, expr, args, lexed);
-  char *result = malloc_strcdup(1, get_token_expanded(&state, index));
+  char *result = taken_text(&state, index);
   if (tracing()) yell("Returning [%s]", result);
   return result;
 }

@@ -32,11 +32,11 @@ uintptr_t stack_floor() {
   return floor;
 }
 
-bool stack_nearly_full() {
+bool stack_nearly_full(long reserve = kStackReserve) {
   char here;
   uintptr_t floor = stack_floor();
   auto at = reinterpret_cast<uintptr_t>(&here);
-  return floor != 0 && at < floor + kStackReserve;
+  return floor != 0 && at < floor + reserve;
 }
 
 }  // namespace
@@ -50,6 +50,13 @@ bool nesting_room(const char *what, int levels) {
     return false;
   }
   return true;
+}
+
+bool nesting_fits(int levels) {
+  if ((depth > 0 && refusing) || interrupting_signal_pending()) return false;
+  int frames = wind_index < 0 ? 0 : wind_index;
+  // The levels' own frames would have taken some of the room: twice the reserve is room to spare.
+  return depth + frames + levels <= kMaxStackFrames && !stack_nearly_full(2 * kStackReserve);
 }
 
 void nesting_abandon(const char *what) {

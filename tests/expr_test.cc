@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "alloc.h"
 #include "dstring.h"
+#include "irc.h"
+#include "nesting.h"
 #include "runtime_stack.h"
 #include "screen.h"
 #include "symbol_table.h"
@@ -74,7 +77,7 @@ char *zteval(char *input) {
   return matheval(input, "nested args");
 }
 
-const char *const kTestVariables[] = {"X", "Y", "A", "B", "FOO3", "NOTHERE", "S"};
+const char *const kTestVariables[] = {"X", "Y", "A", "B", "FOO3", "NOTHERE", "S", "Z"};
 
 class ExprTest : public testing::Test {
  protected:
@@ -557,6 +560,185 @@ TEST_F(ExprTest, TracesChangeNothing) {
   EXPECT_EQ(count_inputs, std::vector<std::string>{"3"});
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Returning [1]"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "O: Operation short-circuited"), lines.end());
+}
+
+// What one evaluation of a text gives and leaves: its value, its reports and X, Y and Z after it.
+struct Outcome {
+  std::string value;
+  std::vector<std::string> lines;
+  std::string x, y, z;
+  bool operator==(const Outcome &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Outcome &o) {
+  out << "[" << o.value << "] X=" << o.x << " Y=" << o.y << " Z=" << o.z;
+  for (const std::string &line : o.lines) out << " | " << line;
+  return out;
+}
+
+// Evaluates text with X=5, Y=2 and Z unset beforehand.
+Outcome evaluated(const std::string &text) {
+  add_var_alias("X", "5", 0);
+  add_var_alias("Y", "2", 0);
+  delete_var_alias("Z", 0);
+  Outcome o;
+  o.lines = shown_by([&] { o.value = eval(text, "a b"); });
+  o.x = variable("X");
+  o.y = variable("Y");
+  o.z = variable("Z");
+  return o;
+}
+
+// The first evaluation of a text parses it; the later ones run what was kept of that parse (for
+// most of these a compiled form of pushes and reductions) and must give and do the same.
+TEST_F(ExprTest, ATextEvaluatedAgainGivesAndDoesWhatItsParseDid) {
+  const char *const texts[] = {
+      "X++ < 1000",
+      "++X",
+      "X--",
+      "--X + Y",
+      "X = X + 1",
+      "Z = X * Y - 1",
+      "X += Y",
+      "X -= 7",
+      "X *= Y",
+      "X /= 0",
+      "X %= 0",
+      "X % 0",
+      "X / 0",
+      "X **= 2",
+      "X ## Y",
+      "X #= Y",
+      "X #~ Y",
+      "X <=> Y",
+      "X &= 6",
+      "X |= 8",
+      "X ^= 1",
+      "X <<= 2",
+      "X >>= 1",
+      "X &&= 0",
+      "X ||= 1",
+      "X ^^= 1",
+      "-X",
+      "+X",
+      "!X",
+      "~X",
+      "#X",
+      "@X",
+      "X ** 2 ** 2",
+      "(X + 1) * (Y - 3)",
+      "((X))",
+      "(X + 1",
+      "X == 5",
+      "X != 5",
+      "X === 5",
+      "X !== 5",
+      "X =~ 5*",
+      "X !~ 5*",
+      "X < Y",
+      "X <= Y",
+      "X > Y",
+      "X >= Y",
+      "X & Y | 1 ^ 2",
+      "X << 2 >> 1",
+      "X, Y",
+      "Z + 1",
+      "Z++",
+      "Z = \"\"",
+      "X = Z",
+      "5 = 3",
+      "1 +",
+      "1 2",
+      "X Y",
+      "X ++ Y",
+      "X--Y",
+      "X && Y",
+      "X || Z",
+      "X ^^ Y",
+      "X ?? Y",
+      "X ? Y : Z",
+      "0 && X++",
+      "1 || (X = 1)",
+      "Z && X++",
+      "Z ^^ X++",
+      "X ?? Y++",
+      "Z ? Y++ : X--",
+      "Z : X++",
+      "X[1]",
+      "X[1",
+      "1 + X(2",
+      "X[1](",
+      "$X + 1",
+      ":X + 1",
+      "*X",
+      "**X",
+      "# + X",
+      "() + 1",
+      "X = [abc]",
+      "3.5 * 2",
+      "1e3 < X",
+      "007 + 1",
+  };
+  for (const char *text : texts) {
+    Outcome first = evaluated(text);
+    for (int pass = 0; pass < 2; pass++) EXPECT_EQ(evaluated(text), first) << text;
+  }
+  // A local of the same name takes the later evaluations' lookups and assignments.
+  ASSERT_EQ(make_local_stack("EXPR_TEST"), 1);
+  add_local_alias("X", "40", 0);
+  EXPECT_EQ(eval("X++ + 1"), "41");
+  EXPECT_EQ(eval("X++ + 1"), "42");
+  EXPECT_EQ(variable("X"), "5");
+  destroy_local_stack();
+  EXPECT_EQ(eval("X++ + 1"), "6");
+  EXPECT_EQ(variable("X"), "6");
+}
+
+// Where the nesting bound leaves too little room for the parse of a text, a text evaluated again
+// is refused as its first parse would be, at the same point, with the same report.
+TEST_F(ExprTest, ATextEvaluatedAgainIsRefusedWhereItsParseWouldBe) {
+  const std::string text = "X = X + 1 < -Y";
+  evaluated(text);  // kept for the evaluations below
+  // Evaluates what with room for `room` more levels; the system_exception it raised into *raised.
+  auto with_room = [](int room, const std::string &what, int *raised) {
+    std::vector<std::unique_ptr<NestingLevel>> held;
+    int frames = wind_index < 0 ? 0 : wind_index;
+    for (int i = nesting_depth() + frames + room; i < kMaxStackFrames; i++)
+      held.push_back(std::make_unique<NestingLevel>(nullptr));
+    EXPECT_TRUE(held.empty() || held.back()->entered);
+    Outcome o = evaluated(what);
+    *raised = system_exception;
+    system_exception = 0;
+    return o;
+  };
+  for (int room = 0; room <= 12; room++) {
+    // A text of the same parse that was never evaluated gives the parser's own outcome.
+    int parsed_raised = 0, again_raised = 0;
+    Outcome parsed = with_room(room, text + std::string(room + 1, ' '), &parsed_raised);
+    Outcome again = with_room(room, text, &again_raised);
+    parsed.lines.clear();  // the report quotes the text from where it was refused
+    EXPECT_EQ(again.lines.size(), parsed_raised ? 1u : 0u) << "room for " << room << " levels";
+    again.lines.clear();
+    EXPECT_EQ(again, parsed) << "room for " << room << " levels";
+    EXPECT_EQ(again_raised, parsed_raised) << "room for " << room << " levels";
+  }
+}
+
+// Random texts over three variables, each evaluated twice: the second evaluation, which runs what
+// was kept of the first one's parse, gives and does what the first did.
+TEST_F(ExprTest, FuzzedTextsEvaluatedAgainAgree) {
+  // A name is followed by a blank, so that no other name is ever made.
+  const std::vector<std::string> pieces = {"X ", "Y ", "Z ", "X++ ", "0", "7", "3.5", " ", "(", ")",
+                                           "+",  "-",  "*",  "/",    "%", "<", ">",   "=", "!", "~",
+                                           "#",  "@",  "&",  "|",    "^", "?", ":",   ","};
+  std::mt19937 random(20261231);
+  for (int round = 0; round < 3000; round++) {
+    std::string text;
+    int length = static_cast<int>(random() % 14);
+    for (int i = 0; i < length; i++) text += pieces[random() % pieces.size()];
+    Outcome first = evaluated(text);
+    ASSERT_EQ(evaluated(text), first) << text;
+  }
 }
 
 // Random texts from the expression alphabet: nothing may crash, trip the sanitizers or leave the
