@@ -149,7 +149,9 @@ TEST_F(FuncRegex, CostlyExpressionsAreRefusedBeforeCompiling) {
     EXPECT_EQ(echo("[$regerror(" + handle + ")]"),
               "[" + (c.refused ? library_error(REG_ESIZE) : std::string()) + "]")
         << c.expression;
-    if (c.refused) EXPECT_EQ(echo("$regexec(" + handle + " a)"), std::to_string(REG_ESIZE));
+    if (c.refused) {
+      EXPECT_EQ(echo("$regexec(" + handle + " a)"), std::to_string(REG_ESIZE)) << c.expression;
+    }
   }
 }
 
