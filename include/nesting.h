@@ -37,6 +37,12 @@ bool nesting_room(const char *what, int levels);
 // and refuses every level until the outermost one has ended. For a text that grew without end.
 void nesting_abandon(const char *what);
 
+// Calls report("%s", text), text being the format filled in, unless the same text was reported so
+// since the outermost level began: a malformed text that a recursion meets at every level, or a
+// statement at every turn, is reported once. At depth 0 every report is made.
+void report_once(void (*report)(const char *, ...), const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
 // The number of levels held now.
 int nesting_depth();
 

@@ -29,8 +29,8 @@ namespace {
 // The answer of the last prompt; null while it is awaited.
 char *alias_string = nullptr;
 
-// The bytes the passes of the outermost $(...) and of every $(...) inside them may re-expand
-// in all: the passes expand names, which are short.
+// The bytes that the passes of the outermost $(...) and of every $(...) inside them, and the
+// values that expand_again takes and gives back, may re-expand in all: names and short texts.
 constexpr size_t kReexpansionBytes = kSizeCap;
 static_assert(kExpansionCap > kMaxFunctionResultBytes);
 
@@ -134,6 +134,22 @@ void trace_expansion(const char *text, const char *result) {
 
 }  // namespace
 
+char *expand_again(const char *text, const char *args) {
+  ReexpansionBudget budget;
+  if (!budget.spend(strlen(text))) {
+    nesting_abandon(text);
+    return malloc_strcdup(1, "");
+  }
+  char *value = expand_alias(text, args);
+  // What comes back counts too: a value that wraps the one expanded inside it grows with the
+  // depth, and all of them together with its square.
+  if (!budget.spend(strlen(value))) {
+    nesting_abandon(text);
+    *value = '\0';
+  }
+  return value;
+}
+
 bool expansion_traced() {
   return (get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held();
 }
@@ -171,7 +187,7 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
   if (*text == '[') {
     ssize_t close = MatchingBracket(text + 1, '[', ']');
     if (close < 0) {
-      say("Missing %c", ']');
+      report_once(say, "Missing %c", ']');
       return text + 1;
     }
     std::string width_text(text + 1, static_cast<size_t>(close));
@@ -193,7 +209,8 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
     case '{': {  // ${expression}
       ssize_t close = find_close(text + 1, '{', '}');
       if (close < 0) {
-        yell("Unmatched { after $ starting at [%-.20s] (continuing anyways)", text + 1);
+        report_once(yell, "Unmatched { after $ starting at [%-.20s] (continuing anyways)",
+                    text + 1);
         append_value(out, parse_inline(text + 1, args), width, escapes,
                      "BOGUS RETVAL FROM VARIABLE EXPANSION");
         return nullptr;
@@ -237,7 +254,8 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
     case '(': {  // $(text): the value named by the expanded text
       ssize_t close = find_close(text + 1, '(', ')');
       if (close < 0) {
-        yell("Unmatched ( after $ starting at [%-.20s] (continuing anyways)", text + 1);
+        report_once(yell, "Unmatched ( after $ starting at [%-.20s] (continuing anyways)",
+                    text + 1);
         return text[1] ? text + 2 : text + 1;
       }
       std::string inner(text + 1, static_cast<size_t>(close));
@@ -348,7 +366,7 @@ char *expand_alias(const char *text, const char *args) {
       flush_plain(ptr);
       ssize_t close = MatchingBracket(ptr + 1, c, c == '(' ? ')' : '}');
       if (close < 0) {
-        privileged_yell("Unmatched %c starting at [%-.20s]", c, ptr + 1);
+        report_once(privileged_yell, "Unmatched %c starting at [%-.20s]", c, ptr + 1);
         result += ptr;
         plain = ptr = nullptr;
         break;

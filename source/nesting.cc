@@ -3,7 +3,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "irc.h"
 #include "output.h"
@@ -14,6 +19,11 @@ namespace {
 
 int depth = 0;
 bool refusing = false;  // a level was refused; cleared when the depth is back to 0
+
+// The hashes of the texts report_once made since the outermost level began; the first few are
+// enough for the texts a recursion repeats.
+constexpr size_t kRememberedReports = 64;
+std::vector<size_t> reported;
 
 // The lowest usable stack address of the calling thread; 0 when it cannot be told.
 uintptr_t stack_floor() {
@@ -39,7 +49,10 @@ bool stack_nearly_full() {
 }  // namespace
 
 bool nesting_room(const char *what, int levels) {
-  if (depth == 0) refusing = false;
+  if (depth == 0) {
+    refusing = false;
+    reported.clear();
+  }
   if (refusing || interrupting_signal_pending()) return false;
   int frames = wind_index < 0 ? 0 : wind_index;
   if (depth + frames + levels > kMaxStackFrames || stack_nearly_full()) {
@@ -62,6 +75,24 @@ NestingLevel::NestingLevel(const char *what) : entered(nesting_room(what, 1)) {
 
 NestingLevel::~NestingLevel() {
   if (entered) depth--;
+}
+
+void report_once(void (*report)(const char *, ...), const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  if (depth > 0) {
+    size_t hash = std::hash<std::string_view>{}(text);
+    if (std::find(reported.begin(), reported.end(), hash) != reported.end()) return;
+    if (reported.size() < kRememberedReports) reported.push_back(hash);
+  }
+  report("%s", text.c_str());
 }
 
 int nesting_depth() {

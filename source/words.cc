@@ -11,6 +11,7 @@
 #include "debuglog.h"
 #include "dstring.h"
 #include "expand.h"
+#include "nesting.h"
 #include "output.h"
 #include "utf8.h"
 #include "wordpos.h"
@@ -415,7 +416,7 @@ char *after_expando(char *start, int lvalue, int *call) {
     ssize_t offset = MatchingBracket(pos + 1, '[', ']');
     char *close = offset >= 0 ? pos + 1 + offset : strchr(pos + 1, ']');
     if (!close) {
-      yell("Unmatched bracket in %s (%s)", kind, start);
+      report_once(yell, "Unmatched bracket in %s (%s)", kind, start);
       return endstr(start);
     }
     pos = close + 1;
@@ -425,7 +426,7 @@ char *after_expando(char *start, int lvalue, int *call) {
     ssize_t offset = MatchingBracket(pos + 1, '(', ')');
     char *close = offset >= 0 ? pos + 1 + offset : strchr(pos + 1, ')');
     if (!close) {
-      yell("Unmatched paren in %s (%s)", kind, start);
+      report_once(yell, "Unmatched paren in %s (%s)", kind, start);
       return endstr(start);
     }
     pos = close + 1;

@@ -142,6 +142,26 @@ TEST_F(Expand, TextThatDoublesAtEachStepIsAbandonedAtTheCap) {
   EXPECT_EQ(expanded("$1", "a b"), "b");
 }
 
+// Texts found by fuzzing whose expansions feed on themselves through an expression's operators,
+// each value wrapping the one expanded inside it: they are abandoned early, with one report.
+TEST_F(Expand, TextsThatFeedOnThemselvesAreAbandonedEarly) {
+  const char *const cases[][2] = {
+      {"\x1c${*~$~***********", "[*~$~$0$:$^#~$0$****\xf9[*~$~$0$:$^#~$0$"},
+      {"${$0 -# *?# #( ** ",
+       "$\xd0\xdc\xdf\xd5\xdb\xd5\xd5\xdc"
+       "3$**#${*[-*r5>#$*$xdebug()r\xd0>r\xc5"
+       "1\xff"},
+  };
+  for (const auto &c : cases) {
+    std::string out;
+    std::string shown = captured([&] { out = expanded(c[0], c[1]); });
+    EXPECT_NE(shown.find("Too much recursion; abandoning ["), std::string::npos) << c[0];
+    EXPECT_EQ(shown.find("Too much recursion"), shown.rfind("Too much recursion")) << c[0];
+    EXPECT_LT(out.size(), 70000u) << c[0];
+    system_exception = 0;
+  }
+}
+
 TEST_F(Expand, Indirection) {
   const Case cases[] = {
       {"$(lt_x)", "lt_y"},                         // the text names the variable
