@@ -1,9 +1,14 @@
 // Dollar expansion: one pass over the text, each "$" sequence replaced by its value.
 #include "expand.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "alloc.h"
 #include "debuglog.h"
@@ -76,9 +81,108 @@ bool starts_form(const char *text) {
   return is_name_char(c) || strchr("[{\"'#@$(*-~:,.;", c) != nullptr;
 }
 
+// The brackets of one kind in a text, from a position on: whether a group opened just before a
+// position has its matching close, and where the next close is, each in constant time.
+class BracketIndex {
+ public:
+  BracketIndex(const char *from, const char *end, char open, char close)
+      : from_(from),
+        length_(static_cast<size_t>(end - from)),
+        depth_(length_ + 1),
+        lowest_after_(length_ + 1),
+        next_close_(length_ + 1) {
+    // depth_[i]: the opens less the closes before from_[i], a backslash and the character it
+    // escapes passed over as MatchingBracket passes over them.
+    int depth = 0;
+    for (size_t i = 0; i < length_; i++) {
+      depth_[i] = depth;
+      if (from_[i] == '\\' && i + 1 < length_)
+        depth_[++i] = depth;
+      else if (from_[i] == close)
+        depth--;
+      else if (from_[i] == open)
+        depth++;
+    }
+    depth_[length_] = depth;
+    lowest_after_[length_] = INT_MAX;
+    next_close_[length_] = length_;
+    for (size_t i = length_; i-- > 0;) {
+      lowest_after_[i] = std::min(lowest_after_[i + 1], depth_[i + 1]);
+      next_close_[i] = from_[i] == close ? i : next_close_[i + 1];
+    }
+  }
+  bool covers(const char *start) const { return start >= from_ && start <= from_ + length_; }
+  // Whether a search from start (covered) finds no matching close: the depth never falls below
+  // what it is at start.
+  bool unmatched(const char *start) const {
+    size_t at = static_cast<size_t>(start - from_);
+    return lowest_after_[at] >= depth_[at];
+  }
+  // The offset from start (covered) of the first close at or after it; -1 when there is none.
+  ssize_t first_close(const char *start) const {
+    size_t at = static_cast<size_t>(start - from_);
+    return next_close_[at] < length_ ? static_cast<ssize_t>(next_close_[at] - at) : -1;
+  }
+
+ private:
+  const char *from_;
+  size_t length_;
+  std::vector<int> depth_;
+  std::vector<int> lowest_after_;
+  std::vector<size_t> next_close_;
+};
+
+// The text that the innermost expand_alias works through. A search for the close of a "$[" or
+// "$(" group that runs to its end without a match makes an index of the rest of the text for that
+// bracket, and every later search in the text is answered from it: an unmatched opener met again
+// and again costs one scan in all, not one per occurrence.
+struct ExpansionText {
+  const char *begin;
+  const char *end;
+  ExpansionText *outer;
+  std::unique_ptr<BracketIndex> square;
+  std::unique_ptr<BracketIndex> round;
+};
+ExpansionText *current_text = nullptr;
+
+class EnterText {
+ public:
+  EnterText(const char *begin, size_t length) : text_{begin, begin + length, current_text, {}, {}} {
+    current_text = &text_;
+  }
+  ~EnterText() { current_text = text_.outer; }
+  EnterText(const EnterText &) = delete;
+  EnterText &operator=(const EnterText &) = delete;
+
+ private:
+  ExpansionText text_;
+};
+
+// The offset of the bracket that matches the group opening just before start, or with or_first
+// the first close when none matches; -1 when there is none at all. Requires: open is '[' or '('.
+ssize_t close_of(const char *start, char open, char close, bool or_first) {
+  ExpansionText *text = current_text;
+  std::unique_ptr<BracketIndex> *index = nullptr;
+  if (text && start >= text->begin && start <= text->end)
+    index = open == '[' ? &text->square : &text->round;
+  bool indexed = index && *index && (*index)->covers(start);
+  if (!indexed || !(*index)->unmatched(start)) {
+    ssize_t at = MatchingBracket(start, open, close);
+    if (at >= 0) return at;
+    if (!index) {
+      const char *first = or_first ? strchr(start, close) : nullptr;
+      return first ? first - start : -1;
+    }
+    // The search ran to the end: the rest of the text is indexed for the searches to come.
+    if (!indexed) *index = std::make_unique<BracketIndex>(start, text->end, open, close);
+  }
+  return or_first ? (*index)->first_close(start) : -1;
+}
+
 // The offset of the bracket closing the group that opens just before start: the matching one,
 // else the first close; -1 when there is none at all.
 ssize_t find_close(const char *start, char open, char close) {
+  if (open == '(') return close_of(start, open, close, true);
   ssize_t at = MatchingBracket(start, open, close);
   if (at >= 0) return at;
   const char *first = strchr(start, close);
@@ -185,7 +289,7 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
 
   // $[N]form
   if (*text == '[') {
-    ssize_t close = MatchingBracket(text + 1, '[', ']');
+    ssize_t close = close_of(text + 1, '[', ']', false);
     if (close < 0) {
       report_once(say, "Missing %c", ']');
       return text + 1;
@@ -339,7 +443,12 @@ char *expand_alias(const char *text, const char *args) {
     if (piece != nullptr) result += piece;
     new_free(&piece);
   };
+  // The outermost expansion is a level of its own, so that what its forms report once (and what
+  // they abandon) holds for all of them, not for each form apart.
+  std::optional<NestingLevel> outermost;
+  if (nesting_depth() == 0) outermost.emplace(text);
   std::string copy(text);
+  EnterText entered(copy.data(), copy.size());
   char *ptr = copy.data();
   char *plain = ptr;  // start of the plain text not yet appended
 

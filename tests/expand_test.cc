@@ -190,6 +190,7 @@ TEST_F(Expand, MalformedSequencesWarnAndGoOn) {
       {"x (y $0", "x (y $0", "Unmatched ( starting at [y $0]"},
       {"x {y", "x {y", "Unmatched { starting at [y]"},
       {"$[3", "3", "Missing ]"},
+      {"$[ $[3]1", " b  ", "Missing ]"},  // the next group has its close
       {"a$(b", "a", "Unmatched ( after $ starting at [b] (continuing anyways)"},
       {"a${1+1", "a2", "Unmatched { after $ starting at [1+1] (continuing anyways)"},
   };
@@ -198,6 +199,32 @@ TEST_F(Expand, MalformedSequencesWarnAndGoOn) {
     std::string out = captured([&] { result = expanded(c.text, "a b c"); });
     EXPECT_EQ(result, c.expected) << c.text;
     EXPECT_NE(out.find(c.warning), std::string::npos) << c.text << ": " << out;
+  }
+}
+
+// An opener without its close, repeated through a long text, is searched for to the end once, not
+// once per occurrence, and warned about once.
+TEST_F(Expand, UnmatchedOpenersAreSearchedForOnce) {
+  struct Repeated {
+    const char *unit;
+    const char *expected_unit;
+    const char *warning;
+  } cases[] = {
+      {"$[", "", "Missing ]"},
+      {"$(x", "", "Unmatched ( after $ starting at [x$(x$(x$(x$(x$(x$(x] (continuing anyways)"},
+  };
+  for (const Repeated &c : cases) {
+    std::string text, expected;
+    for (int i = 0; i < 200000; i++) {
+      text += c.unit;
+      expected += c.expected_unit;
+    }
+    std::string result;
+    std::string out = captured([&] { result = expanded(text.c_str(), "a b"); });
+    EXPECT_EQ(result, expected) << c.unit;
+    size_t first = out.find(c.warning);
+    EXPECT_NE(first, std::string::npos) << c.unit << ": " << out.substr(0, 200);
+    EXPECT_EQ(out.find(c.warning, first + 1), std::string::npos) << c.unit;
   }
 }
 
