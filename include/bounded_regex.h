@@ -7,9 +7,10 @@
 //
 // Matching: with back-references the library's search is exponential in the text, and without
 // them its failing search from every position is quadratic in the text times the expression's
-// size. A match that could be long runs in a child process with a time budget; past the budget,
-// or when a signal that interrupts scripts arrives, the child is killed and the match fails with
-// REG_ESPACE, the code regexec gives when it runs out of room. Short matches run in place.
+// size. A match that could be long runs in a child process with a budget of processor time; past
+// the budget or the longest wait, or when a signal that interrupts scripts arrives, the child is
+// killed and the match fails with REG_ESPACE, the code regexec gives when it runs out of room.
+// Short matches run in place.
 //
 // Engine thread only.
 #ifndef ZELK_BOUNDED_REGEX_H
@@ -34,8 +35,10 @@ inline constexpr size_t kMaxRegexWeight = 2000;
 // A match runs in place while the square of the text's bytes times the expression's weight stays
 // under this (some tens of milliseconds at worst), and without back-references.
 inline constexpr double kInPlaceMatchCost = 1e7;
-// The time a match that runs apart may take.
-inline constexpr int kMatchBudgetMs = 1000;
+// The processor time a match that runs apart may take, in seconds, and the longest it is waited
+// for (a busy machine may give it its second slowly).
+inline constexpr int kMatchBudgetSeconds = 1;
+inline constexpr int kMatchWaitMs = 5000;
 
 // Compiles `expression` with `flags` into *compiled (which must hold no compiled record) and
 // returns the code it also stores there.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,7 +165,8 @@ size_t read_until(int fd, std::vector<char> &reply, Clock::time_point deadline) 
   return got;
 }
 
-// The match in a child process, which writes its code and then, on success, its records.
+// The match in a child process, which writes its code and then, on success, its records; the
+// kernel ends it at its budget of processor time, and it is killed when the wait is over.
 int match_apart(const regex_t *record, const char *text, size_t count, regmatch_t *matches) {
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) < 0) return REG_ESPACE;
@@ -176,6 +178,13 @@ int match_apart(const regex_t *record, const char *text, size_t count, regmatch_
   }
   if (child == 0) {
     close(channel[0]);
+    // Past its processor time the kernel ends the child (SIGXCPU, by its default action), without
+    // a core file.
+    signal(SIGXCPU, SIG_DFL);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    struct rlimit budget = {kMatchBudgetSeconds, kMatchBudgetSeconds + 1};
+    setrlimit(RLIMIT_CPU, &budget);
     int code = regexec(record, text, count, matches, 0);
     if (write_all(channel[1], &code, sizeof code) && code == 0)
       write_all(channel[1], matches, count * sizeof *matches);
@@ -184,7 +193,7 @@ int match_apart(const regex_t *record, const char *text, size_t count, regmatch_
   close(channel[1]);
   std::vector<char> reply(sizeof(int) + count * sizeof *matches);
   size_t got =
-      read_until(channel[0], reply, Clock::now() + std::chrono::milliseconds(kMatchBudgetMs));
+      read_until(channel[0], reply, Clock::now() + std::chrono::milliseconds(kMatchWaitMs));
   close(channel[0]);
   kill(child, SIGKILL);
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
