@@ -37,9 +37,10 @@ bool nesting_room(const char *what, int levels);
 // and refuses every level until the outermost one has ended. For a text that grew without end.
 void nesting_abandon(const char *what);
 
-// Calls report("%s", text), text being the format filled in, unless the same text was reported so
-// since the outermost level began: a malformed text that a recursion meets at every level, or a
-// statement at every turn, is reported once. At depth 0 every report is made.
+// Calls report("%s", text), text being the format filled in, unless a report of the same format
+// was made so since the outermost level began: a malformed text that a recursion meets at every
+// level (each time a little longer, perhaps), or a statement at every turn, is reported once. At
+// depth 0 every report is made. Requires: format a literal (its address is what is compared).
 void report_once(void (*report)(const char *, ...), const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 

@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "irc.h"
@@ -20,10 +19,20 @@ namespace {
 int depth = 0;
 bool refusing = false;  // a level was refused; cleared when the depth is back to 0
 
-// The hashes of the texts report_once made since the outermost level began; the first few are
-// enough for the texts a recursion repeats.
+// The formats of the reports report_once made since the outermost level began; the first few
+// are enough for the reports a recursion repeats.
 constexpr size_t kRememberedReports = 64;
-std::vector<size_t> reported;
+std::vector<const char *> reported;
+
+std::string formatted(const char *format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
 
 // The lowest usable stack address of the calling thread; 0 when it cannot be told.
 uintptr_t stack_floor() {
@@ -78,20 +87,14 @@ NestingLevel::~NestingLevel() {
 }
 
 void report_once(void (*report)(const char *, ...), const char *format, ...) {
+  if (depth > 0) {
+    if (std::find(reported.begin(), reported.end(), format) != reported.end()) return;
+    if (reported.size() < kRememberedReports) reported.push_back(format);
+  }
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = vsnprintf(nullptr, 0, format, args);
+  std::string text = formatted(format, args);
   va_end(args);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  if (depth > 0) {
-    size_t hash = std::hash<std::string_view>{}(text);
-    if (std::find(reported.begin(), reported.end(), hash) != reported.end()) return;
-    if (reported.size() < kRememberedReports) reported.push_back(hash);
-  }
   report("%s", text.c_str());
 }
 

@@ -445,7 +445,9 @@ char *remove_brackets(const char *name, const char *args) {
     size_t close = offset >= 0 ? open + 1 + offset : result.size();
     std::string subscript = result.substr(open + 1, close - open - 1);
     if (args) {
-      char *expanded = expand_alias(subscript.c_str(), args);
+      // The name may itself be a value expanded once already (an expression's operand): the
+      // subscript is expanded again within the budget such expansions share.
+      char *expanded = expand_again(subscript.c_str(), args);
       subscript = nonull(expanded);
       new_free(&expanded);
     }

@@ -9,6 +9,8 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "function_table.h"
+#include "functions.h"
 #include "irc.h"
 #include "output.h"
 #include "runtime_stack.h"
@@ -142,8 +144,9 @@ TEST_F(Expand, TextThatDoublesAtEachStepIsAbandonedAtTheCap) {
   EXPECT_EQ(expanded("$1", "a b"), "b");
 }
 
-// Texts found by fuzzing whose expansions feed on themselves through an expression's operators,
-// each value wrapping the one expanded inside it: they are abandoned early, with one report.
+// Texts found by fuzzing whose expansions feed on themselves through an expression's operators or
+// a name's subscript, each value wrapping the one expanded inside it: they are abandoned early,
+// with one report.
 TEST_F(Expand, TextsThatFeedOnThemselvesAreAbandonedEarly) {
   const char *const cases[][2] = {
       {"\x1c${*~$~***********", "[*~$~$0$:$^#~$0$****\xf9[*~$~$0$:$^#~$0$"},
@@ -151,7 +154,13 @@ TEST_F(Expand, TextsThatFeedOnThemselvesAreAbandonedEarly) {
        "$\xd0\xdc\xdf\xd5\xdb\xd5\xd5\xdc"
        "3$**#${*[-*r5>#$*$xdebug()r\xd0>r\xc5"
        "1\xff"},
+      // The name of a variable in an expression is expanded, and its subscript again at lookup.
+      {"*=${t[$**=4}",
+       "x ${t['[$**''\x7f'\xb3"
+       "1A$xdebug()"},
+      {"*=${t[$**=4}", "x ${t['[$**''\x7f'$1A$xdebug()"},
   };
+  init_functions();  // $xdebug() and the rest, as the fuzz target has them
   for (const auto &c : cases) {
     std::string out;
     std::string shown = captured([&] { out = expanded(c[0], c[1]); });
@@ -160,6 +169,8 @@ TEST_F(Expand, TextsThatFeedOnThemselvesAreAbandonedEarly) {
     EXPECT_LT(out.size(), 70000u) << c[0];
     system_exception = 0;
   }
+  for (const BuiltinFunctionRow *row = built_in_functions; row->name; row++)
+    delete_builtin_function(row->name);
 }
 
 TEST_F(Expand, Indirection) {
@@ -211,7 +222,7 @@ TEST_F(Expand, UnmatchedOpenersAreSearchedForOnce) {
     const char *warning;
   } cases[] = {
       {"$[", "", "Missing ]"},
-      {"$(x", "", "Unmatched ( after $ starting at [x$(x$(x$(x$(x$(x$(x] (continuing anyways)"},
+      {"$(x", "", "Unmatched ( after $ starting at [x$(x$(x$(x$(x$(x$(x$] (continuing anyways)"},
   };
   for (const Repeated &c : cases) {
     std::string text, expected;
