@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,7 +180,8 @@ int match_apart(const regex_t *record, const char *text, size_t count, regmatch_
   if (child == 0) {
     close(channel[0]);
     // Past its processor time the kernel ends the child (SIGXCPU, by its default action), without
-    // a core file.
+    // a core file; and it ends with the client, should the client end first.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGXCPU, SIG_DFL);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
