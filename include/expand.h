@@ -16,6 +16,12 @@
 // sequences are warned about and expansion goes on.
 char *expand_alias(const char *text, const char *args);
 
+// expand_alias of a text that is itself a value (an expression operator's operand made into a
+// name or a text to expand). Such a text can feed on itself, each expansion bringing back the
+// forms that expand it again, so these expansions share one budget of bytes with those nested in
+// them and with the passes of $(...): past it the text is abandoned (nesting.h) and gives "".
+char *expand_again(const char *text, const char *args);
+
 // Whether expand_alias reports what it expands (SET DEBUG's expansion trace), so that a caller
 // that skips it for a text it knows comes back unchanged must not.
 bool expansion_traced();

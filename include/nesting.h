@@ -41,6 +41,13 @@ bool nesting_fits(int levels);
 // and refuses every level until the outermost one has ended. For a text that grew without end.
 void nesting_abandon(const char *what);
 
+// Calls report("%s", text), text being the format filled in, unless a report of the same format
+// was made so since the outermost level began: a malformed text that a recursion meets at every
+// level (each time a little longer, perhaps), or a statement at every turn, is reported once. At
+// depth 0 every report is made. Requires: format a literal (its address is what is compared).
+void report_once(void (*report)(const char *, ...), const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
 // The number of levels held now.
 int nesting_depth();
 

@@ -31,6 +31,9 @@ void open_log(const char *name, FILE **fp);
 // Writes the ended banner, closes *fp, clears it and says "Logfile ended". Nothing when *fp is
 // null.
 void close_log(FILE **fp);
+// Writes the ended banner to every open log with only async-signal-safe calls (the names of days
+// and months are the C locale's), for a process that ends without its exit routine.
+void write_closing_lines();
 // open_log when flag is non-zero, else close_log.
 void do_log(int flag, const char *name, FILE **fp);
 

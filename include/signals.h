@@ -7,8 +7,11 @@
 // from its handler would run the faulting instruction again, so its registered function is called
 // at once, and then the signal's default action ends the process.
 //
-// The handler may run on any thread and touches only atomics and a pipe; every other function
-// here is for the engine thread.
+// A signal that ends the client must do so even while a builtin holds the engine thread: a watcher
+// thread, woken by the handler, ends the process when the engine has not taken it in time.
+//
+// The handler may run on any thread and touches only atomics, a pipe and the watcher's semaphore;
+// every other function here is for the engine thread.
 #ifndef ZELK_SIGNALS_H
 #define ZELK_SIGNALS_H
 
@@ -37,6 +40,16 @@ sigfunc my_signal(int sig, sigfunc handler);
 // unwinds to the main loop, where signals_run_pending runs the signal's function. Requires: 1 <=
 // sig <= 63.
 void set_interrupting_signal(int sig);
+
+// How long the engine thread has to take a fatal signal (below) before the process ends without it.
+inline constexpr int kFatalSignalGraceMs = 500;
+
+// Marks sig as a signal that ends the client (SIGTERM, SIGHUP). When a delivery's function has not
+// started kFatalSignalGraceMs after it (a builtin holds the engine thread), a thread that watches
+// for them calls last_words, which may use only async-signal-safe calls (the engine's state is
+// anyone's at that moment), and ends the process with _exit(1). The last call's last_words is the
+// one used. Requires: 1 <= sig <= 63.
+void set_fatal_signal(int sig, void (*last_words)());
 
 // Non-zero from the delivery of an interrupting signal until signals_run_pending is about to run
 // its function.

@@ -1,9 +1,14 @@
 // Dollar expansion: one pass over the text, each "$" sequence replaced by its value.
 #include "expand.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "alloc.h"
 #include "debuglog.h"
@@ -29,8 +34,8 @@ namespace {
 // The answer of the last prompt; null while it is awaited.
 char *alias_string = nullptr;
 
-// The bytes the passes of the outermost $(...) and of every $(...) inside them may re-expand
-// in all: the passes expand names, which are short.
+// The bytes that the passes of the outermost $(...) and of every $(...) inside them, and the
+// values that expand_again takes and gives back, may re-expand in all: names and short texts.
 constexpr size_t kReexpansionBytes = kSizeCap;
 static_assert(kExpansionCap > kMaxFunctionResultBytes);
 
@@ -76,9 +81,108 @@ bool starts_form(const char *text) {
   return is_name_char(c) || strchr("[{\"'#@$(*-~:,.;", c) != nullptr;
 }
 
+// The brackets of one kind in a text, from a position on: whether a group opened just before a
+// position has its matching close, and where the next close is, each in constant time.
+class BracketIndex {
+ public:
+  BracketIndex(const char *from, const char *end, char open, char close)
+      : from_(from),
+        length_(static_cast<size_t>(end - from)),
+        depth_(length_ + 1),
+        lowest_after_(length_ + 1),
+        next_close_(length_ + 1) {
+    // depth_[i]: the opens less the closes before from_[i], a backslash and the character it
+    // escapes passed over as MatchingBracket passes over them.
+    int depth = 0;
+    for (size_t i = 0; i < length_; i++) {
+      depth_[i] = depth;
+      if (from_[i] == '\\' && i + 1 < length_)
+        depth_[++i] = depth;
+      else if (from_[i] == close)
+        depth--;
+      else if (from_[i] == open)
+        depth++;
+    }
+    depth_[length_] = depth;
+    lowest_after_[length_] = INT_MAX;
+    next_close_[length_] = length_;
+    for (size_t i = length_; i-- > 0;) {
+      lowest_after_[i] = std::min(lowest_after_[i + 1], depth_[i + 1]);
+      next_close_[i] = from_[i] == close ? i : next_close_[i + 1];
+    }
+  }
+  bool covers(const char *start) const { return start >= from_ && start <= from_ + length_; }
+  // Whether a search from start (covered) finds no matching close: the depth never falls below
+  // what it is at start.
+  bool unmatched(const char *start) const {
+    size_t at = static_cast<size_t>(start - from_);
+    return lowest_after_[at] >= depth_[at];
+  }
+  // The offset from start (covered) of the first close at or after it; -1 when there is none.
+  ssize_t first_close(const char *start) const {
+    size_t at = static_cast<size_t>(start - from_);
+    return next_close_[at] < length_ ? static_cast<ssize_t>(next_close_[at] - at) : -1;
+  }
+
+ private:
+  const char *from_;
+  size_t length_;
+  std::vector<int> depth_;
+  std::vector<int> lowest_after_;
+  std::vector<size_t> next_close_;
+};
+
+// The text that the innermost expand_alias works through. A search for the close of a "$[" or
+// "$(" group that runs to its end without a match makes an index of the rest of the text for that
+// bracket, and every later search in the text is answered from it: an unmatched opener met again
+// and again costs one scan in all, not one per occurrence.
+struct ExpansionText {
+  const char *begin;
+  const char *end;
+  ExpansionText *outer;
+  std::unique_ptr<BracketIndex> square;
+  std::unique_ptr<BracketIndex> round;
+};
+ExpansionText *current_text = nullptr;
+
+class EnterText {
+ public:
+  EnterText(const char *begin, size_t length) : text_{begin, begin + length, current_text, {}, {}} {
+    current_text = &text_;
+  }
+  ~EnterText() { current_text = text_.outer; }
+  EnterText(const EnterText &) = delete;
+  EnterText &operator=(const EnterText &) = delete;
+
+ private:
+  ExpansionText text_;
+};
+
+// The offset of the bracket that matches the group opening just before start, or with or_first
+// the first close when none matches; -1 when there is none at all. Requires: open is '[' or '('.
+ssize_t close_of(const char *start, char open, char close, bool or_first) {
+  ExpansionText *text = current_text;
+  std::unique_ptr<BracketIndex> *index = nullptr;
+  if (text && start >= text->begin && start <= text->end)
+    index = open == '[' ? &text->square : &text->round;
+  bool indexed = index && *index && (*index)->covers(start);
+  if (!indexed || !(*index)->unmatched(start)) {
+    ssize_t at = MatchingBracket(start, open, close);
+    if (at >= 0) return at;
+    if (!index) {
+      const char *first = or_first ? strchr(start, close) : nullptr;
+      return first ? first - start : -1;
+    }
+    // The search ran to the end: the rest of the text is indexed for the searches to come.
+    if (!indexed) *index = std::make_unique<BracketIndex>(start, text->end, open, close);
+  }
+  return or_first ? (*index)->first_close(start) : -1;
+}
+
 // The offset of the bracket closing the group that opens just before start: the matching one,
 // else the first close; -1 when there is none at all.
 ssize_t find_close(const char *start, char open, char close) {
+  if (open == '(') return close_of(start, open, close, true);
   ssize_t at = MatchingBracket(start, open, close);
   if (at >= 0) return at;
   const char *first = strchr(start, close);
@@ -134,6 +238,22 @@ void trace_expansion(const char *text, const char *result) {
 
 }  // namespace
 
+char *expand_again(const char *text, const char *args) {
+  ReexpansionBudget budget;
+  if (!budget.spend(strlen(text))) {
+    nesting_abandon(text);
+    return malloc_strcdup(1, "");
+  }
+  char *value = expand_alias(text, args);
+  // What comes back counts too: a value that wraps the one expanded inside it grows with the
+  // depth, and all of them together with its square.
+  if (!budget.spend(strlen(value))) {
+    nesting_abandon(text);
+    *value = '\0';
+  }
+  return value;
+}
+
 bool expansion_traced() {
   return (get_int_var(DEBUG_VAR) & 2) && !debuglog_secret_held();
 }
@@ -169,9 +289,9 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
 
   // $[N]form
   if (*text == '[') {
-    ssize_t close = MatchingBracket(text + 1, '[', ']');
+    ssize_t close = close_of(text + 1, '[', ']', false);
     if (close < 0) {
-      say("Missing %c", ']');
+      report_once(say, "Missing %c", ']');
       return text + 1;
     }
     std::string width_text(text + 1, static_cast<size_t>(close));
@@ -193,7 +313,8 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
     case '{': {  // ${expression}
       ssize_t close = find_close(text + 1, '{', '}');
       if (close < 0) {
-        yell("Unmatched { after $ starting at [%-.20s] (continuing anyways)", text + 1);
+        report_once(yell, "Unmatched { after $ starting at [%-.20s] (continuing anyways)",
+                    text + 1);
         append_value(out, parse_inline(text + 1, args), width, escapes,
                      "BOGUS RETVAL FROM VARIABLE EXPANSION");
         return nullptr;
@@ -237,7 +358,8 @@ char *alias_special_char(char **out, char *text, const char *args, const char *e
     case '(': {  // $(text): the value named by the expanded text
       ssize_t close = find_close(text + 1, '(', ')');
       if (close < 0) {
-        yell("Unmatched ( after $ starting at [%-.20s] (continuing anyways)", text + 1);
+        report_once(yell, "Unmatched ( after $ starting at [%-.20s] (continuing anyways)",
+                    text + 1);
         return text[1] ? text + 2 : text + 1;
       }
       std::string inner(text + 1, static_cast<size_t>(close));
@@ -321,7 +443,12 @@ char *expand_alias(const char *text, const char *args) {
     if (piece != nullptr) result += piece;
     new_free(&piece);
   };
+  // The outermost expansion is a level of its own, so that what its forms report once (and what
+  // they abandon) holds for all of them, not for each form apart.
+  std::optional<NestingLevel> outermost;
+  if (nesting_depth() == 0) outermost.emplace(text);
   std::string copy(text);
+  EnterText entered(copy.data(), copy.size());
   char *ptr = copy.data();
   char *plain = ptr;  // start of the plain text not yet appended
 
@@ -348,7 +475,7 @@ char *expand_alias(const char *text, const char *args) {
       flush_plain(ptr);
       ssize_t close = MatchingBracket(ptr + 1, c, c == '(' ? ')' : '}');
       if (close < 0) {
-        privileged_yell("Unmatched %c starting at [%-.20s]", c, ptr + 1);
+        report_once(privileged_yell, "Unmatched %c starting at [%-.20s]", c, ptr + 1);
         result += ptr;
         plain = ptr = nullptr;
         break;

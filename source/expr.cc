@@ -51,6 +51,9 @@ constexpr int kExpanded = 4;
 constexpr int kInteger = 8;
 constexpr int kFloat = 16;
 constexpr int kBoolean = 32;
+// With kLval or kRaw: the text is a value that an operator made into a name (*x) or a text to
+// expand (**x), so expanding it is expanding a value again.
+constexpr int kFromValue = 64;
 
 constexpr int kMaxTokens = 80;    // token records, token 0 included
 constexpr int kMaxOperands = 80;  // operand stack depth
@@ -501,7 +504,8 @@ const char *get_token_raw(MathState *s, int index) {
     if (t->handle && !expansion_traced()) {
       t->raw_value = t->lval;  // a plain name expands to itself
     } else {
-      t->raw_value = expand_alias(t->lval, s->args);
+      t->raw_value = (t->used & kFromValue) ? expand_again(t->lval, s->args)
+                                            : expand_alias(t->lval, s->args);
       t->owned |= kRaw;
     }
     if (tracing()) yell(">>> Expanded var name [%d]: [%s] to [%s]", index, t->lval, t->raw_value);
@@ -563,7 +567,7 @@ const char *get_token_expanded(MathState *s, int index) {
     value = t->raw_value;  // the same string serves both forms
   } else {
     if (tracing()) yell(">>> Expanding token [%d]: [%s]", index, raw);
-    value = expand_alias(raw, s->args);
+    value = (t->used & kFromValue) ? expand_again(raw, s->args) : expand_alias(raw, s->args);
     if (tracing()) yell("<<< Expanded token [%d]: [%s] to: [%s]", index, raw, value);
   }
   t->expanded_value = value;
@@ -1240,6 +1244,13 @@ void store_value(MathState *s, int token, const char *name, int index) {
   assign(s, token, name, get_token_expanded(s, index));
 }
 
+// A token whose name (form kLval) or text (kRaw) is a copy of value.
+int value_token(MathState *s, int form, const char *value) {
+  int index = make_text_token(s, form, malloc_strcdup(1, value));
+  if (index >= 0) s->tokens[index].used |= kFromValue;
+  return index;
+}
+
 void reduce_unary(MathState *s, int code, int a) {
   switch (code) {
     case kNot:
@@ -1265,10 +1276,10 @@ void reduce_unary(MathState *s, int code, int a) {
       if (a == kArgsToken)
         push_token(s, kArgsToken);
       else
-        push_token(s, make_text_token(s, kLval, malloc_strcdup(1, get_token_expanded(s, a))));
+        push_token(s, value_token(s, kLval, get_token_expanded(s, a)));
       return;
     case kExpandText: {
-      int index = make_text_token(s, kRaw, malloc_strcdup(1, get_token_expanded(s, a)));
+      int index = value_token(s, kRaw, get_token_expanded(s, a));
       s->last_token = index;
       push_token(s, index);
       return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_regex.h"
 #include "dstring.h"
 #include "function_args.h"
 #include "output.h"
@@ -21,12 +22,9 @@
 namespace {
 
 struct CompiledRegex {
-  regex_t record{};
-  int compile_code = 0;  // regcomp's result; record holds a compiled expression only when 0
+  BoundedRegex regex;
   CompiledRegex() = default;
-  ~CompiledRegex() {
-    if (compile_code == 0) regfree(&record);
-  }
+  ~CompiledRegex() { bounded_regfree(&regex); }
   CompiledRegex(const CompiledRegex &) = delete;  // one owner frees the record, once
   CompiledRegex &operator=(const CompiledRegex &) = delete;
 };
@@ -62,8 +60,7 @@ std::string new_handle() {
 
 char *compile(const char *expression, int flags) {
   auto compiled = std::make_unique<CompiledRegex>();
-  compiled->compile_code = regcomp(&compiled->record, expression, flags);
-  last_regex_error = compiled->compile_code;
+  last_regex_error = bounded_regcomp(&compiled->regex, expression, flags);
   std::string handle = new_handle();
   expressions[handle] = std::move(compiled);
   return func_result(handle.c_str());
@@ -78,10 +75,10 @@ RegexTable::iterator take_handle(char **rest, const char *function) {
   return found;
 }
 
-// regexec of an entry; an expression that did not compile fails with its compile code.
+// The match of an entry; an expression that did not compile fails with its compile code.
 int execute(const CompiledRegex &compiled, const char *text, size_t count, regmatch_t *matches) {
-  int code = compiled.compile_code;
-  if (code == 0) code = regexec(&compiled.record, text, count, matches, 0);
+  int code = compiled.regex.code;
+  if (code == 0) code = bounded_regexec(compiled.regex, text, count, matches);
   last_regex_error = code;
   return code;
 }
@@ -112,9 +109,9 @@ char *function_regmatches(char *input) {
   const char *text = input ? input : "";
   const CompiledRegex &compiled = *entry->second;
   // Records past the last subexpression could only say "no match": none are asked for.
-  size_t wanted = compiled.compile_code == 0
-                      ? std::min<size_t>(static_cast<size_t>(count), compiled.record.re_nsub + 1)
-                      : 0;
+  size_t wanted = compiled.regex.code == 0 ? std::min<size_t>(static_cast<size_t>(count),
+                                                              compiled.regex.record.re_nsub + 1)
+                                           : 0;
   std::vector<regmatch_t> matches(wanted);
   if (execute(compiled, text, wanted, matches.data()) != 0 || count == 0) return func_empty();
   char *result = func_empty();
@@ -138,6 +135,6 @@ char *function_regerror(char *input) {
   auto entry = take_handle(&input, "regerror");
   if (entry == expressions.end() || last_regex_error == 0) return func_empty();
   char buffer[kErrorBufferSize];
-  regerror(last_regex_error, &entry->second->record, buffer, sizeof buffer);
+  regerror(last_regex_error, &entry->second->regex.record, buffer, sizeof buffer);
   return func_result(buffer);
 }

@@ -524,6 +524,8 @@ void install_signals() {
   my_signal(SIGTERM, sig_irc_exit);
   set_interrupting_signal(SIGHUP);
   set_interrupting_signal(SIGTERM);
+  set_fatal_signal(SIGHUP, write_closing_lines);
+  set_fatal_signal(SIGTERM, write_closing_lines);
   set_interrupting_signal(SIGINT);
   my_signal(SIGPIPE, SIG_IGN);
   my_signal(SIGCHLD, child_reap);

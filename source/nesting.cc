@@ -3,7 +3,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "irc.h"
 #include "output.h"
@@ -14,6 +18,21 @@ namespace {
 
 int depth = 0;
 bool refusing = false;  // a level was refused; cleared when the depth is back to 0
+
+// The formats of the reports report_once made since the outermost level began; the first few
+// are enough for the reports a recursion repeats.
+constexpr size_t kRememberedReports = 64;
+std::vector<const char *> reported;
+
+std::string formatted(const char *format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
 
 // The lowest usable stack address of the calling thread; 0 when it cannot be told. Asked for once
 // per thread; the variables need no initialiser of their own, so reading them costs no call.
@@ -42,7 +61,10 @@ bool stack_nearly_full(long reserve = kStackReserve) {
 }  // namespace
 
 bool nesting_room(const char *what, int levels) {
-  if (depth == 0) refusing = false;
+  if (depth == 0) {
+    refusing = false;
+    reported.clear();
+  }
   if (refusing || interrupting_signal_pending()) return false;
   int frames = wind_index < 0 ? 0 : wind_index;
   if (depth + frames + levels > kMaxStackFrames || stack_nearly_full()) {
@@ -72,6 +94,18 @@ NestingLevel::NestingLevel(const char *what) : entered(nesting_room(what, 1)) {
 
 NestingLevel::~NestingLevel() {
   if (entered) depth--;
+}
+
+void report_once(void (*report)(const char *, ...), const char *format, ...) {
+  if (depth > 0) {
+    if (std::find(reported.begin(), reported.end(), format) != reported.end()) return;
+    if (reported.size() < kRememberedReports) reported.push_back(format);
+  }
+  va_list args;
+  va_start(args, format);
+  std::string text = formatted(format, args);
+  va_end(args);
+  report("%s", text.c_str());
 }
 
 int nesting_depth() {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -31,13 +32,98 @@ namespace {
 // inside the line it belongs to.
 int writing_log = 0;
 
+// The local time's distance from UTC when a log was last opened or closed, for the closing lines
+// written without the C library's time functions.
+std::atomic<long> utc_offset{0};
+
 std::string log_time() {
   char stamp[64];
   time_t clock = time(nullptr);
   struct tm local;
   localtime_r(&clock, &local);
+  utc_offset.store(local.tm_gmtoff);
   strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &local);
   return stamp;
+}
+
+// The descriptors of the open logs plus one (0 in a free slot), for the closing lines written when
+// the process ends without its exit routine.
+constexpr int kClosingSlots = 256;
+std::atomic<int> open_log_fds[kClosingSlots];
+
+void note_open_log(FILE *fp) {
+  for (auto &slot : open_log_fds) {
+    int expected = 0;
+    if (slot.compare_exchange_strong(expected, fileno(fp) + 1)) return;
+  }
+}
+
+// Closes a log file, and forgets its descriptor first.
+void close_log_file(FILE *fp) {
+  int noted = fileno(fp) + 1;
+  for (auto &slot : open_log_fds) {
+    int expected = noted;
+    slot.compare_exchange_strong(expected, 0);
+  }
+  fclose(fp);
+}
+
+// Appends text to the buffer at *at (which has room), and the decimal digits of value with at
+// least width of them.
+void put_text(char **at, const char *text) {
+  while (*text) *(*at)++ = *text++;
+}
+void put_number(char **at, long value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 || count < width);
+  while (count > 0) *(*at)++ = digits[--count];
+}
+
+// "IRC log ended " and the time as log_time writes it (in the C locale's names), with only
+// async-signal-safe calls.
+size_t closing_line(char *buffer) {
+  static const char kDays[] = "SunMonTueWedThuFriSat";
+  static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  long seconds = static_cast<long>(time(nullptr)) + utc_offset.load();
+  long days = seconds / 86400;
+  long of_day = seconds % 86400;
+  if (of_day < 0) {
+    of_day += 86400;
+    days--;
+  }
+  // The civil date of a count of days since 1970-01-01 (proleptic Gregorian calendar).
+  long shifted = days + 719468;
+  long era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+  long of_era = shifted - era * 146097;
+  long year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+  long day_of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  long month_index = (5 * day_of_year + 2) / 153;
+  long day = day_of_year - (153 * month_index + 2) / 5 + 1;
+  long month = month_index < 10 ? month_index + 3 : month_index - 9;
+  long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  long weekday = ((days % 7) + 11) % 7;  // 1970-01-01 was a Thursday
+
+  char *at = buffer;
+  put_text(&at, "IRC log ended ");
+  for (int i = 0; i < 3; i++) *at++ = kDays[weekday * 3 + i];
+  *at++ = ' ';
+  for (int i = 0; i < 3; i++) *at++ = kMonths[(month - 1) * 3 + i];
+  *at++ = ' ';
+  put_number(&at, day, 2);
+  *at++ = ' ';
+  put_number(&at, of_day / 3600, 2);
+  *at++ = ':';
+  put_number(&at, of_day / 60 % 60, 2);
+  *at++ = ':';
+  put_number(&at, of_day % 60, 2);
+  *at++ = ' ';
+  put_number(&at, year, 1);
+  *at++ = '\n';
+  return static_cast<size_t>(at - buffer);
 }
 
 // The log holds everything shown, private messages included: it is created readable by its owner
@@ -95,7 +181,7 @@ void stop_unwritable_log(FILE *fp, int window_refnum, int error) {
   } else if (!(name = logfile_give_up_file(fp))) {
     return;
   }
-  fclose(fp);
+  close_log_file(fp);
   yell("Couldn't write to logfile %s: %s -- logging turned off", name ? name : "", strerror(error));
   if (!irclog_fp && get_int_var(LOG_VAR)) set_var_value(LOG_VAR, "OFF", 0);
 }
@@ -135,14 +221,26 @@ void open_log(const char *name, FILE **fp) {
     return;
   }
   say("Starting logfile %s", path.c_str());
+  note_open_log(file);
   *fp = file;
+}
+
+void write_closing_lines() {
+  char line[96];
+  size_t length = closing_line(line);
+  for (auto &slot : open_log_fds) {
+    int noted = slot.load();
+    if (noted == 0) continue;
+    ssize_t ignored = write(noted - 1, line, length);
+    (void)ignored;
+  }
 }
 
 void close_log(FILE **fp) {
   if (!*fp) return;
   fprintf(*fp, "IRC log ended %s\n", log_time().c_str());
   fflush(*fp);
-  fclose(*fp);
+  close_log_file(*fp);
   *fp = nullptr;
   say("Logfile ended");
 }

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,12 @@ std::atomic<bool> interrupting[kSignalSlots];
 std::atomic<int> interrupting_pending{0};
 std::atomic<int> wake_read{-1};
 std::atomic<int> wake_write{-1};
+
+// The signals that end the client, and what the watcher writes when it ends the process itself.
+std::atomic<bool> fatal[kSignalSlots];
+std::atomic<void (*)()> fatal_last_words{nullptr};
+std::atomic<bool> watcher_running{false};
+sem_t fatal_delivered;  // posted by the handler for each delivery of a fatal signal
 
 // Resuming after one of these re-runs the faulting instruction, so its work cannot wait.
 bool is_fault_signal(int sig) {
@@ -51,6 +59,7 @@ void signal_handler(int sig) {
   if (registered != nullptr) {
     pending_calls[sig].fetch_add(1);
     if (interrupting[sig].load()) interrupting_pending.store(1);
+    if (fatal[sig].load() && watcher_running.load()) sem_post(&fatal_delivered);
   }
   int fd = wake_write.load();
   if (fd >= 0) {
@@ -84,6 +93,44 @@ void open_wake_pipe() {
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) < 0) return;
   wake_read.store(fds[0]);
   wake_write.store(fds[1]);
+}
+
+bool fatal_signal_waiting() {
+  for (int sig = 1; sig < kSignalSlots; sig++)
+    if (fatal[sig].load() && pending_calls[sig].load() > 0) return true;
+  return false;
+}
+
+// Wakes at each delivery of a fatal signal and gives the engine thread the grace to take it; when
+// it has not (a builtin holds it), ends the process. Once the engine has taken the signal the exit
+// routine is its own. Runs with every signal blocked, so the handler never interrupts it.
+void *watch_fatal_signals(void *) {
+  for (;;) {
+    while (sem_wait(&fatal_delivered) < 0) {
+    }
+    struct timespec grace = {0, kFatalSignalGraceMs * 1000000L};
+    while (nanosleep(&grace, &grace) < 0) {
+    }
+    if (!fatal_signal_waiting()) continue;
+    if (void (*last_words)() = fatal_last_words.load()) last_words();
+    _exit(1);
+  }
+  return nullptr;
+}
+
+void start_watcher() {
+  if (watcher_running.load()) return;
+  sem_init(&fatal_delivered, 0, 0);
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  pthread_t watcher;
+  if (pthread_create(&watcher, nullptr, watch_fatal_signals, nullptr) == 0) {
+    pthread_detach(watcher);
+    watcher_running.store(true);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 void change_blocked(int how, int sig) {
@@ -121,6 +168,13 @@ sigfunc my_signal(int sig, sigfunc handler) {
 
 void set_interrupting_signal(int sig) {
   if (sig >= 1 && sig < kSignalSlots) interrupting[sig].store(true);
+}
+
+void set_fatal_signal(int sig, void (*last_words)()) {
+  if (sig < 1 || sig >= kSignalSlots) return;
+  fatal_last_words.store(last_words);
+  fatal[sig].store(true);
+  start_watcher();
 }
 
 int interrupting_signal_pending() {

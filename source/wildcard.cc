@@ -19,6 +19,9 @@ namespace {
 constexpr int kMaxMatchSteps = 100000;
 // The longest pattern an alternative is expanded into.
 constexpr size_t kMaxExpandedPattern = 2048;
+// The most patterns one match expands its "\[...\]" groups into: each group multiplies the
+// patterns of the others, so a few dozen groups would be tried for ever.
+constexpr int kMaxExpandedPatterns = 1000;
 
 bool match_space(const char *pos) {
   auto byte = static_cast<unsigned char>(*pos);
@@ -224,9 +227,12 @@ int old_match(const char *pattern, const char *string) {
   return 1;
 }
 
-int wild_match(const char *pattern, const char *string) {
+namespace {
+
+// wild_match with a count of the patterns its alternatives may still be expanded into; what is
+// past the count is not tried.
+int match_alternatives(const char *pattern, const char *string, int *patterns_left) {
   total_explicit = 0;
-  if (!pattern || !string) return 0;
   size_t open, close;
   if (!find_alternatives(pattern, &open, &close)) return match_whole(pattern, string);
 
@@ -238,10 +244,20 @@ int wild_match(const char *pattern, const char *string) {
   int best = 0;
   char *rest = list.data();
   while (char *alternative = universal_next_arg_count(rest, &rest, 1, 1, 1, "\"")) {
+    if (--*patterns_left < 0) break;
     std::string expanded = prefix + alternative + suffix;
     if (expanded.size() > kMaxExpandedPattern) expanded.resize(kMaxExpandedPattern);
-    int score = wild_match(expanded.c_str(), string);
+    int score = match_alternatives(expanded.c_str(), string, patterns_left);
     if (score > best) best = score;
   }
   return best;
+}
+
+}  // namespace
+
+int wild_match(const char *pattern, const char *string) {
+  total_explicit = 0;
+  if (!pattern || !string) return 0;
+  int patterns_left = kMaxExpandedPatterns;
+  return match_alternatives(pattern, string, &patterns_left);
 }

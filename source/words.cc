@@ -11,6 +11,7 @@
 #include "debuglog.h"
 #include "dstring.h"
 #include "expand.h"
+#include "nesting.h"
 #include "output.h"
 #include "utf8.h"
 #include "wordpos.h"
@@ -415,7 +416,7 @@ char *after_expando(char *start, int lvalue, int *call) {
     ssize_t offset = MatchingBracket(pos + 1, '[', ']');
     char *close = offset >= 0 ? pos + 1 + offset : strchr(pos + 1, ']');
     if (!close) {
-      yell("Unmatched bracket in %s (%s)", kind, start);
+      report_once(yell, "Unmatched bracket in %s (%s)", kind, start);
       return endstr(start);
     }
     pos = close + 1;
@@ -425,7 +426,7 @@ char *after_expando(char *start, int lvalue, int *call) {
     ssize_t offset = MatchingBracket(pos + 1, '(', ')');
     char *close = offset >= 0 ? pos + 1 + offset : strchr(pos + 1, ')');
     if (!close) {
-      yell("Unmatched paren in %s (%s)", kind, start);
+      report_once(yell, "Unmatched paren in %s (%s)", kind, start);
       return endstr(start);
     }
     pos = close + 1;
@@ -444,7 +445,9 @@ char *remove_brackets(const char *name, const char *args) {
     size_t close = offset >= 0 ? open + 1 + offset : result.size();
     std::string subscript = result.substr(open + 1, close - open - 1);
     if (args) {
-      char *expanded = expand_alias(subscript.c_str(), args);
+      // The name may itself be a value expanded once already (an expression's operand): the
+      // subscript is expanded again within the budget such expansions share.
+      char *expanded = expand_again(subscript.c_str(), args);
       subscript = nonull(expanded);
       new_free(&expanded);
     }

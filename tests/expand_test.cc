@@ -9,6 +9,8 @@
 
 #include "alloc.h"
 #include "dstring.h"
+#include "function_table.h"
+#include "functions.h"
 #include "irc.h"
 #include "output.h"
 #include "runtime_stack.h"
@@ -150,6 +152,35 @@ TEST_F(Expand, TextThatDoublesAtEachStepIsAbandonedAtTheCap) {
   EXPECT_EQ(expanded("$1", "a b"), "b");
 }
 
+// Texts found by fuzzing whose expansions feed on themselves through an expression's operators or
+// a name's subscript, each value wrapping the one expanded inside it: they are abandoned early,
+// with one report.
+TEST_F(Expand, TextsThatFeedOnThemselvesAreAbandonedEarly) {
+  const char *const cases[][2] = {
+      {"\x1c${*~$~***********", "[*~$~$0$:$^#~$0$****\xf9[*~$~$0$:$^#~$0$"},
+      {"${$0 -# *?# #( ** ",
+       "$\xd0\xdc\xdf\xd5\xdb\xd5\xd5\xdc"
+       "3$**#${*[-*r5>#$*$xdebug()r\xd0>r\xc5"
+       "1\xff"},
+      // The name of a variable in an expression is expanded, and its subscript again at lookup.
+      {"*=${t[$**=4}",
+       "x ${t['[$**''\x7f'\xb3"
+       "1A$xdebug()"},
+      {"*=${t[$**=4}", "x ${t['[$**''\x7f'$1A$xdebug()"},
+  };
+  init_functions();  // $xdebug() and the rest, as the fuzz target has them
+  for (const auto &c : cases) {
+    std::string out;
+    std::string shown = captured([&] { out = expanded(c[0], c[1]); });
+    EXPECT_NE(shown.find("Too much recursion; abandoning ["), std::string::npos) << c[0];
+    EXPECT_EQ(shown.find("Too much recursion"), shown.rfind("Too much recursion")) << c[0];
+    EXPECT_LT(out.size(), 70000u) << c[0];
+    system_exception = 0;
+  }
+  for (const BuiltinFunctionRow *row = built_in_functions; row->name; row++)
+    delete_builtin_function(row->name);
+}
+
 TEST_F(Expand, Indirection) {
   const Case cases[] = {
       {"$(lt_x)", "lt_y"},                         // the text names the variable
@@ -178,6 +209,7 @@ TEST_F(Expand, MalformedSequencesWarnAndGoOn) {
       {"x (y $0", "x (y $0", "Unmatched ( starting at [y $0]"},
       {"x {y", "x {y", "Unmatched { starting at [y]"},
       {"$[3", "3", "Missing ]"},
+      {"$[ $[3]1", " b  ", "Missing ]"},  // the next group has its close
       {"a$(b", "a", "Unmatched ( after $ starting at [b] (continuing anyways)"},
       {"a${1+1", "a2", "Unmatched { after $ starting at [1+1] (continuing anyways)"},
   };
@@ -186,6 +218,32 @@ TEST_F(Expand, MalformedSequencesWarnAndGoOn) {
     std::string out = captured([&] { result = expanded(c.text, "a b c"); });
     EXPECT_EQ(result, c.expected) << c.text;
     EXPECT_NE(out.find(c.warning), std::string::npos) << c.text << ": " << out;
+  }
+}
+
+// An opener without its close, repeated through a long text, is searched for to the end once, not
+// once per occurrence, and warned about once.
+TEST_F(Expand, UnmatchedOpenersAreSearchedForOnce) {
+  struct Repeated {
+    const char *unit;
+    const char *expected_unit;
+    const char *warning;
+  } cases[] = {
+      {"$[", "", "Missing ]"},
+      {"$(x", "", "Unmatched ( after $ starting at [x$(x$(x$(x$(x$(x$(x$] (continuing anyways)"},
+  };
+  for (const Repeated &c : cases) {
+    std::string text, expected;
+    for (int i = 0; i < 200000; i++) {
+      text += c.unit;
+      expected += c.expected_unit;
+    }
+    std::string result;
+    std::string out = captured([&] { result = expanded(text.c_str(), "a b"); });
+    EXPECT_EQ(result, expected) << c.unit;
+    size_t first = out.find(c.warning);
+    EXPECT_NE(first, std::string::npos) << c.unit << ": " << out.substr(0, 200);
+    EXPECT_EQ(out.find(c.warning, first + 1), std::string::npos) << c.unit;
   }
 }
 

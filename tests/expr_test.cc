@@ -738,6 +738,23 @@ TEST_F(ExprTest, FuzzedTextsEvaluatedAgainAgree) {
     for (int i = 0; i < length; i++) text += pieces[random() % pieces.size()];
     Outcome first = evaluated(text);
     ASSERT_EQ(evaluated(text), first) << text;
+// A value that brings back the operator that expands it again wraps the value expanded inside it:
+// at each level it grows, and the levels together with the square of their number. Such
+// re-expansions share one budget, so the text is abandoned once, early, with a short result.
+TEST_F(ExprTest, ValuesExpandedAgainShareOneBudget) {
+  const char *const cases[][2] = {
+      {"**", "xQQ $^Q{**}"},  // each level escapes the one inside it
+      {"**********", "**v*v*m2$*1\xa4\xc8*\xcdm^\xc9$=\b$q^\xd6',QQQQ\fQQQ$^Q{***~K$"},
+  };
+  for (const auto &c : cases) {
+    std::string result;
+    std::vector<std::string> lines = shown_by([&] { result = eval(c[0], c[1]); });
+    ASSERT_FALSE(lines.empty()) << c[0] << " " << c[1];
+    EXPECT_EQ(lines.back().rfind("Too much recursion; abandoning [", 0), 0u) << lines.back();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << c[0];
+    EXPECT_LT(result.size(), 70000u) << c[0] << " " << c[1];
+    system_exception = 0;
   }
 }
 

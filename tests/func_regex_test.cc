@@ -126,4 +126,51 @@ TEST_F(FuncRegex, HandlesThatNameNothingAreRefused) {
   EXPECT_NE(echo("$regcomp(abc)"), handle);
 }
 
+// An expression whose compiled form would take more than some tens of megabytes (deep nesting,
+// nested or long repetitions) is refused before compiling, the way a compile error is.
+TEST_F(FuncRegex, CostlyExpressionsAreRefusedBeforeCompiling) {
+  struct Case {
+    const char *expression;
+    bool refused;
+  } cases[] = {
+      {"$repeat(100000 \\()a$repeat(100000 \\))", true},
+      {"$repeat(101 \\()a$repeat(101 \\))", true},
+      {"$repeat(100 \\()a$repeat(100 \\))", false},
+      {"((a{255}){255}){255}", true},
+      {"((a{10}){10}){10}", false},
+      {"(a?){1000}", true},
+      {".{1,1999}", false},
+      {"[a-z]{1,1999}", true},  // a bracket is two sets of characters
+      {"$repeat(2000 a)", false},
+      {"$repeat(2001 a)", true},
+  };
+  for (const Case &c : cases) {
+    std::string handle = echo(std::string("$regcomp(") + c.expression + ")");
+    EXPECT_EQ(echo("[$regerror(" + handle + ")]"),
+              "[" + (c.refused ? library_error(REG_ESIZE) : std::string()) + "]")
+        << c.expression;
+    if (c.refused) {
+      EXPECT_EQ(echo("$regexec(" + handle + " a)"), std::to_string(REG_ESIZE)) << c.expression;
+    }
+  }
+}
+
+// A match that cannot finish in reasonable time (back-references over a long text, a failing
+// search from every position of a long text) fails with REG_ESPACE within its time budget;
+// matches with back-references that do finish give their results as before.
+TEST_F(FuncRegex, LongMatchesAreStoppedAtTheirBudget) {
+  std::string slow = echo("$regcomp((.*)(.*)(.*)(.*)(.*)\\\\5\\\\4\\\\3\\\\2\\\\1x)");
+  EXPECT_EQ(echo("$regexec(" + slow + " $repeat(400 ab))"), std::to_string(REG_ESPACE));
+  EXPECT_EQ(echo("$regerror(" + slow + ")"), library_error(REG_ESPACE));
+  EXPECT_EQ(echo("[$regmatches(" + slow + " 3 $repeat(400 ab))]"), "[]");
+  std::string searched = echo("$regcomp((a|b)*c)");
+  EXPECT_EQ(echo("$regexec(" + searched + " $repeat(100000 ab))"), std::to_string(REG_ESPACE));
+
+  std::string twice = echo("$regcomp((a+)b\\\\1)");
+  EXPECT_EQ(echo("$regexec(" + twice + " xaabaay)"), "0");
+  EXPECT_EQ(echo("$regmatches(" + twice + " 2 xaabaay)"), "1 5 1 2");
+  EXPECT_EQ(echo("$regexec(" + twice + " xaabay)"), "0");
+  EXPECT_EQ(echo("$regexec(" + twice + " xabbay)"), std::to_string(REG_NOMATCH));
+}
+
 }  // namespace

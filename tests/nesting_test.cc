@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +116,11 @@ TEST_P(Nesting, EndlessNestingStopsWithAReportAndTheClientRunsOn) {
     shown.clear();
     std::string out = run(c.statement, c.args);
     EXPECT_NE(out.find("Too much recursion; abandoning ["), std::string::npos) << c.name;
+    // A report that every level would make again is made once.
+    std::vector<std::string> lines = split_lines(out);
+    std::sort(lines.begin(), lines.end());
+    auto again = std::adjacent_find(lines.begin(), lines.end());
+    EXPECT_EQ(again, lines.end()) << c.name << ": " << *again;
     ASSERT_FALSE(shown.empty()) << c.name;
     EXPECT_EQ(shown.back(), "after") << c.name;
     EXPECT_EQ(nesting_depth(), 0) << c.name;

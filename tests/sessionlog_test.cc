@@ -287,6 +287,38 @@ TEST_F(SessionLogTest, AnUnwritableLogIsReportedOnceAndTurnedOff) {
   EXPECT_LT(lines.size(), 12u);
 }
 
+std::string ended_banner_now() {
+  char stamp[64];
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &local);
+  return std::string("IRC log ended ") + stamp;
+}
+
+// For a process that ends without its exit routine, every open log gets the ended banner as the
+// exit routine writes it; a closed log gets nothing more.
+TEST_F(SessionLogTest, ClosingLinesReachEveryOpenLog) {
+  FILE *other = nullptr;
+  std::string other_path = dir_ + "/other.log";
+  shown_by([&] {
+    set_var_value(LOG_VAR, "ON", 0);
+    open_log(other_path.c_str(), &other);
+  });
+  std::string before = ended_banner_now();
+  write_closing_lines();
+  std::string after = ended_banner_now();
+  for (const std::string &path : {path_, other_path}) {
+    std::vector<std::string> lines = file_lines(path);
+    ASSERT_GE(lines.size(), 2u) << path;
+    EXPECT_TRUE(lines.back() == before || lines.back() == after) << lines.back() << " / " << before;
+  }
+  shown_by([&] { close_log(&other); });
+  size_t other_lines = file_lines(other_path).size();
+  write_closing_lines();
+  EXPECT_EQ(file_lines(other_path).size(), other_lines);
+}
+
 // The exit routine stops the session log, so the last line and the ended banner are on disk.
 TEST_F(SessionLogTest, ExitClosesTheLog) {
   // Earlier tests of the binary may have left threads running, so the child is a fresh run of the

@@ -23,6 +23,20 @@ void exit_with_seven(int) {
   _exit(7);
 }
 void do_nothing(int) {}
+void say_last_words() {
+  static const char kWords[] = "last words\n";
+  ssize_t ignored = write(2, kWords, sizeof kWords - 1);
+  (void)ignored;
+}
+
+// Busy for up to a minute without ever looking at the signals, as a long builtin is; then exits
+// with 3.
+[[noreturn]] void hold_the_thread() {
+  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+  _exit(3);
+}
 
 bool wake_fd_readable() {
   struct pollfd pfd = {signals_wake_fd(), POLLIN, 0};
@@ -143,6 +157,30 @@ TEST_F(SignalsTest, FaultRunsItsFunctionAndEndsTheProcess) {
       },
       ::testing::KilledBySignal(SIGBUS), "");
   EXPECT_EXIT(raise(SIGFPE), ::testing::KilledBySignal(SIGFPE), "");
+}
+
+// A signal that ends the client, not taken by the engine thread within its grace, ends the
+// process after the last words; taken in time, it is left to the function it runs.
+TEST_F(SignalsTest, FatalSignalNotTakenInTimeEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with its own watcher
+  EXPECT_EXIT(
+      {
+        my_signal(SIGTERM, record_call);
+        set_fatal_signal(SIGTERM, say_last_words);
+        raise(SIGTERM);
+        hold_the_thread();
+      },
+      ::testing::ExitedWithCode(1), "last words");
+  EXPECT_EXIT(
+      {
+        my_signal(SIGHUP, record_call);
+        set_fatal_signal(SIGHUP, say_last_words);
+        raise(SIGHUP);
+        signals_run_pending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kFatalSignalGraceMs));
+        _exit(calls.size() == 1 ? 5 : 6);
+      },
+      ::testing::ExitedWithCode(5), "^$");
 }
 
 }  // namespace

@@ -107,6 +107,15 @@ TEST_F(Wildcard, GivesUpOnRunawayMatches) {
   EXPECT_EQ(new_match("a*", text.c_str()), 2);
 }
 
+// Every group of alternatives multiplies the patterns of the others: 2^40 here. Past a count of
+// patterns the rest are not tried, so the match ends, and those tried first still count.
+TEST_F(Wildcard, GroupsOfAlternativesAreExpandedIntoBoundedPatterns) {
+  std::string groups;
+  for (int i = 0; i < 40; i++) groups += "\\[a b\\]";
+  EXPECT_EQ(wild_match((groups + "c").c_str(), std::string(40, 'a').c_str()), 0);
+  EXPECT_EQ(wild_match((groups + "*").c_str(), std::string(40, 'a').c_str()), 41);
+}
+
 TEST_F(Wildcard, TracesUnderRegexDebug) {
   x_debug = kXdebugRegexDebug;
   testing::internal::CaptureStdout();
