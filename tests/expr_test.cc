@@ -738,6 +738,9 @@ TEST_F(ExprTest, FuzzedTextsEvaluatedAgainAgree) {
     for (int i = 0; i < length; i++) text += pieces[random() % pieces.size()];
     Outcome first = evaluated(text);
     ASSERT_EQ(evaluated(text), first) << text;
+  }
+}
+
 // A value that brings back the operator that expands it again wraps the value expanded inside it:
 // at each level it grows, and the levels together with the square of their number. Such
 // re-expansions share one budget, so the text is abandoned once, early, with a short result.
@@ -750,9 +753,16 @@ TEST_F(ExprTest, ValuesExpandedAgainShareOneBudget) {
     std::string result;
     std::vector<std::string> lines = shown_by([&] { result = eval(c[0], c[1]); });
     ASSERT_FALSE(lines.empty()) << c[0] << " " << c[1];
-    EXPECT_EQ(lines.back().rfind("Too much recursion; abandoning [", 0), 0u) << lines.back();
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << c[0];
+    // Where the recursion is abandoned depends on the room left on the stack; that it is, does not.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) {
+                              return line.rfind("Too much recursion; abandoning [", 0) == 0;
+                            }),
+              1)
+        << testing::PrintToString(lines);
+    // A few levels unwinding from there may each say what they lack; no level's report repeats
+    // for every level of the recursion.
+    EXPECT_LE(lines.size(), 8u) << testing::PrintToString(lines);
     EXPECT_LT(result.size(), 70000u) << c[0] << " " << c[1];
     system_exception = 0;
   }
