@@ -80,6 +80,10 @@ ssize_t dgets(int vfd, char *buf, size_t buflen, int buffer);
 // is not reading, and what comes after is refused rather than kept.
 inline constexpr size_t kUnsentBound = 4 << 20;
 
+// Writes all of data to a blocking descriptor (a child's pipe back to the client, say), going on
+// after EINTR; false when a write fails. Only write(2), so a child may call it after fork.
+bool write_all(int fd, const void *data, size_t size);
+
 // Writes bytes to the descriptor without ever waiting: what the system does not take now is
 // queued and written, in order, whenever the wait finds the descriptor writable (the descriptor
 // is made non-blocking; a TLS session writes through ssl.h). Returns 0 when

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "newio.h"
 #include "signals.h"
 
 namespace {
@@ -134,18 +135,6 @@ size_t expression_weight(const char *expression, bool *back_references) {
 }
 
 using Clock = std::chrono::steady_clock;
-
-bool write_all(int fd, const void *data, size_t size) {
-  const char *bytes = static_cast<const char *>(data);
-  while (size > 0) {
-    ssize_t wrote = write(fd, bytes, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes += wrote;
-    size -= static_cast<size_t>(wrote);
-  }
-  return true;
-}
 
 // Reads into reply from fd until it is full, the writer closes, the deadline passes or a signal
 // that interrupts scripts arrives; returns the bytes read.

@@ -93,14 +93,7 @@ LaunchPlan make_plan(const Process *proc) {
 }
 
 void write_all(int fd, const char *text) {
-  size_t len = strlen(text);
-  while (len) {
-    ssize_t n = write(fd, text, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    len -= static_cast<size_t>(n);
-  }
+  ::write_all(fd, text, strlen(text));
 }
 
 // The child's side of the fork. Never returns.

@@ -14,6 +14,7 @@
 #include "compare.h"
 #include "dstring.h"
 #include "irc.h"
+#include "newio.h"
 #include "output.h"
 #include "resolver.h"
 #include "xdebug.h"
@@ -80,17 +81,6 @@ size_t record_size(const struct addrinfo *record) {
   size_t size = sizeof(struct addrinfo) + record->ai_addrlen;
   if (record->ai_canonname) size += strlen(record->ai_canonname) + 1;
   return round_up(size);
-}
-
-bool write_all(int fd, const char *data, size_t size) {
-  while (size > 0) {
-    ssize_t done = write(fd, data, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
 }
 
 }  // namespace

@@ -728,3 +728,15 @@ int my_isreadable(int vfd, double seconds) {
 int my_iswritable(int vfd, double seconds) {
   return wait_for_one(vfd, POLLOUT, seconds);
 }
+
+bool write_all(int fd, const void *data, size_t size) {
+  const char *bytes = static_cast<const char *>(data);
+  while (size > 0) {
+    ssize_t wrote = write(fd, bytes, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    bytes += wrote;
+    size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
