@@ -182,6 +182,15 @@ constexpr int assoc[kCodeCount] = {
 enum StepKind { kStepNone, kStepNumber, kStepRaw, kStepQuoted, kStepBlock, kStepLval, kStepArgs };
 constexpr int kNoPush = -1000;
 
+// A number as written, read in each form once, for the typed program.
+struct NumberForms {
+  int64_t integer = 0;  // read_integer
+  double real = 0;      // read_float
+  bool plain = false;   // number_value, with its value in plain_value
+  double plain_value = 0;
+  bool truth = false;  // check_val
+};
+
 struct LexStep {
   int code = kEnd;
   int pushed = kNoPush;  // kArgsToken or 0, pushed by the lexer ahead of its code
@@ -191,6 +200,7 @@ struct LexStep {
   mutable VariableHandle handle{};
   size_t end = 0;   // the cursor afterwards, from the start of the text
   int operand = 0;  // the operand state afterwards
+  NumberForms number{};  // a kStepNumber of a typed program
 };
 
 // What the parser did with the tokens, in order, recorded while a text is lexed for the first time
@@ -220,10 +230,38 @@ struct CompiledOp {
   uint16_t step;  // kRunOperand: the step that makes the operand
 };
 
+// A value of a typed program (see "The typed program").
+enum TypedKind : uint8_t {
+  kTypedVariable,  // a plain variable as written
+  kTypedNumber,    // a number as written
+  kTypedInteger,
+  kTypedFloat,
+  kTypedBoolean
+};
+
+// What each value of a typed program is: each operator makes a value of one kind.
+struct TypedSlot {
+  TypedKind kind;
+  const LexStep *step;  // kTypedVariable, kTypedNumber
+};
+
+// An operation of a typed program: its operator and the values it reads and makes, by number.
+struct TypedOp {
+  uint8_t code;
+  uint8_t left;
+  uint8_t right;   // the operators of two operands
+  uint8_t result;  // for =, the right value, which is its result
+};
+
 struct LexedText {
   std::vector<LexStep> steps;
   std::vector<CompiledOp> program;  // empty: the parser runs
   int levels = 0;                   // the parser's deepest nesting on this text
+  // The typed program of the compiled form: its values (the operands and the results, in the
+  // order the records would have been made), its operations, and the number of the value it leaves.
+  std::vector<TypedSlot> typed_slots;  // empty: there is none
+  std::vector<TypedOp> typed_ops;
+  uint8_t typed_result = 0;
 };
 
 constexpr size_t kLexedTextsKept = 1024;  // then the table starts again
@@ -233,15 +271,27 @@ struct TextHash {
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-std::unordered_map<std::string, std::shared_ptr<const LexedText>, TextHash, std::equal_to<>>
-    &lexed_texts() {
-  static auto *texts = new std::unordered_map<std::string, std::shared_ptr<const LexedText>,
-                                              TextHash, std::equal_to<>>;
+using LexedTexts = std::unordered_map<std::string, std::unique_ptr<const LexedText>, TextHash,
+                                      std::equal_to<>>;
+
+LexedTexts &lexed_texts() {
+  static auto *texts = new LexedTexts;
   return *texts;
 }
 
 // The entry of lexed_texts() found last; null after the table is cleared.
-const std::pair<const std::string, std::shared_ptr<const LexedText>> *last_lexed = nullptr;
+const LexedTexts::value_type *last_lexed = nullptr;
+
+// Evaluations running, the outermost included. Each may be running a lexed form of the table, so
+// the table is only cleared by an evaluation that runs alone.
+int evaluations = 0;
+
+struct Evaluating {
+  Evaluating() { evaluations++; }
+  ~Evaluating() { evaluations--; }
+  Evaluating(const Evaluating &) = delete;
+  Evaluating &operator=(const Evaluating &) = delete;
+};
 
 struct MathToken {
   int used;              // kLval | kRaw | ... : the forms present
@@ -343,8 +393,11 @@ bool short_decimal(const char *text, int max_digits, int64_t *value, bool *negat
   const char *digits = *negative ? text + 1 : text;
   int64_t sum = 0;
   int count = 0;
-  for (; count < max_digits && digits[count] >= '0' && digits[count] <= '9'; count++)
-    sum = sum * 10 + (digits[count] - '0');
+  for (; count < max_digits; count++) {
+    unsigned digit = static_cast<unsigned char>(digits[count]) - unsigned{'0'};
+    if (digit > 9) break;
+    sum = sum * 10 + digit;
+  }
   *value = sum;
   return count > 0 && !digits[count];  // a digit past max_digits is no end
 }
@@ -378,10 +431,17 @@ char *float_text(double value) {
 
 using IntegerDigits = char[32];
 
+// The decimal digits of value, written at the end of buffer.
 const char *integer_digits(int64_t value, IntegerDigits &buffer) {
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
-  *end = 0;
-  return buffer;
+  char *at = buffer + sizeof buffer - 1;
+  *at = 0;
+  uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  if (value < 0) *--at = '-';
+  return at;
 }
 
 char *integer_text(int64_t value) {
@@ -518,12 +578,31 @@ const char *get_token_raw(MathState *s, int index) {
   return t->raw_value;
 }
 
-// A variable's value as a token's text: copied into the record when it is short.
-char *value_copy(MathToken *t, const char *known) {
+// A variable's value as an operand's text: copied into the operand's buffer when it is short.
+char *value_copy(char *buffer, size_t size, const char *known) {
   size_t length = strlen(known);
-  if (length >= sizeof t->short_value) return malloc_strcdup(1, known);
-  memcpy(t->short_value, known, length + 1);
-  return t->short_value;
+  if (length >= size) return malloc_strcdup(1, known);
+  memcpy(buffer, known, length + 1);
+  return buffer;
+}
+
+// The full lookup of a plain variable name, a nesting level down: as plain_value.
+const char *looked_up(const char *args, const char *name, VariableHandle *handle, char **made) {
+  NestingLevel nesting(name);
+  if (!nesting.entered) return nullptr;
+  const char *known = handle ? plain_variable_value(name, handle) : nullptr;
+  return known ? known : *made = get_variable_with_args(name, args);
+}
+
+// What "$name" gives for a plain variable name, without going through the expander: the
+// variable's own text through the name's remembered lookup (borrowed), else a new string from the
+// full lookup into *made; null when the nesting limit refuses the lookup. A compiled form has room
+// for the level the full lookup takes, and a value the handle finds calls nothing that could see it.
+inline const char *plain_value(bool vouched, const char *args, const char *name,
+                               VariableHandle *handle, char **made) {
+  *made = nullptr;
+  const char *known = vouched && handle ? plain_variable_value(name, handle) : nullptr;
+  return known ? known : looked_up(args, name, handle, made);
 }
 
 const char *get_token_expanded(MathState *s, int index) {
@@ -544,18 +623,8 @@ const char *get_token_expanded(MathState *s, int index) {
   if (t->used & kLval) {
     if (tracing()) yell(">>> Looking up variable [%d]: [%s]", index, raw);
     if (t->handle || plain_name(raw)) {
-      // What "$name" gives, without going through the expander. A compiled form has room for
-      // the level this takes, and a value the handle finds calls nothing that could see it.
-      const char *known = s->vouched && t->handle ? plain_variable_value(raw, t->handle) : nullptr;
-      if (known) {
-        value = value_copy(t, known);
-      } else {
-        NestingLevel nesting(raw);
-        if (nesting.entered) {
-          known = t->handle ? plain_variable_value(raw, t->handle) : nullptr;
-          value = known ? value_copy(t, known) : get_variable_with_args(raw, s->args);
-        }
-      }
+      const char *known = plain_value(s->vouched, s->args, raw, t->handle, &value);
+      if (known && !value) value = value_copy(t->short_value, sizeof t->short_value, known);
     } else if (*raw) {
       char *reference = malloc_strcdup(1, raw);
       alias_special_char(&value, reference, s->args, nullptr);
@@ -1232,11 +1301,14 @@ bool compare_tokens(MathState *s, int code, int left, int right) {
   return compare_order(code, order);
 }
 
-// add_var_alias(name, value, 0) for the variable token names, through the token's remembered
-// lookup when it has one.
-void assign(MathState *s, int token, const char *name, const char *value) {
-  VariableHandle *handle = in_range(s, token) ? s->tokens[token].handle : nullptr;
+// add_var_alias(name, value, 0), through the name's remembered lookup when it has one.
+void assign_variable(VariableHandle *handle, const char *name, const char *value) {
   if (!handle || !assign_plain_variable(name, value, handle)) add_var_alias(name, value, 0);
+}
+
+// The same for the variable token names.
+void assign(MathState *s, int token, const char *name, const char *value) {
+  assign_variable(in_range(s, token) ? s->tokens[token].handle : nullptr, name, value);
 }
 
 // Stores the text of the token just pushed (the operation's result) into the variable.
@@ -1713,17 +1785,330 @@ void run_program(MathState *s, const LexedText &lexed) {
   }
 }
 
+// ---- The typed program --------------------------------------------------------------------------
+// A compiled form whose operands are numbers and plain variables and whose operators are the
+// increments, the comparisons, + - *, !, = and += -= *= runs on typed values instead of token
+// records: a number is read in each form once, when the form is compiled, and an operator's result
+// stays the integer, double or truth value it is until something needs its text. Each value is
+// read where and as the token records read it (get_token_expanded, get_token_integer,
+// compare_tokens, ...), so the lookups, the assignments, their order and every result are those of
+// the records. None of these operators refuses an operand that the form is checked to give it (a
+// variable as written where one is assigned, and one value left), so nothing is reported either.
+// The operations name their values by number, as the stack of records would have held them.
+
+constexpr size_t kTypedLength = 32;  // values of a typed program at most
+
+// A value as one run makes it.
+struct TypedValue {
+  int64_t integer;   // kTypedInteger
+  double real;       // kTypedFloat
+  bool truth;        // kTypedBoolean
+  const char *text;  // once made
+  char buffer[32];   // a short text
+};
+
+struct TypedRun {
+  const char *args;  // $*
+  const TypedSlot *slots;
+  TypedValue values[kTypedLength];
+  uint32_t texts = 0;         // bit i: values[i].text is made
+  char *owned[kTypedLength];  // the texts made that the run frees, owning of them
+  int owning = 0;
+
+  TypedRun(const char *arguments, const LexedText &lexed)
+      : args(arguments ? arguments : ""), slots(lexed.typed_slots.data()) {}
+  ~TypedRun() {
+    for (int i = 0; i < owning; i++) new_free(&owned[i]);
+  }
+  TypedRun(const TypedRun &) = delete;
+  TypedRun &operator=(const TypedRun &) = delete;
+
+  const char *own(char *text) { return owned[owning++] = text; }
+};
+
+bool assigning_operator(int code) {
+  return code == kPreIncrement || code == kPreDecrement || code == kPostIncrement ||
+         code == kPostDecrement || code == kAssign || code == kPlusAssign ||
+         code == kMinusAssign || code == kTimesAssign;
+}
+
+// The kind of value an operator makes; kTypedVariable for the operators outside the typed ones.
+TypedKind typed_result(int code, TypedKind right) {
+  switch (code) {
+    case kPreIncrement:
+    case kPreDecrement:
+    case kPostIncrement:
+    case kPostDecrement:
+      return kTypedInteger;
+    case kPlus:
+    case kMinus:
+    case kTimes:
+    case kPlusAssign:
+    case kMinusAssign:
+    case kTimesAssign:
+      return kTypedFloat;
+    case kNot:
+    case kLess:
+    case kLessEqual:
+    case kGreater:
+    case kGreaterEqual:
+    case kEqual:
+    case kNotEqual:
+      return kTypedBoolean;
+    case kAssign:
+      return right;
+    default:
+      return kTypedVariable;
+  }
+}
+
+// The typed program of a compiled form, when it has one; its numbers are read in each form then.
+void make_typed(LexedText &lexed) {
+  std::vector<TypedSlot> slots;
+  std::vector<TypedOp> ops;
+  std::vector<uint8_t> stack;  // value numbers
+  for (const CompiledOp &op : lexed.program) {
+    if (slots.size() >= kTypedLength) return;
+    if (op.kind == kRunOperand) {
+      const LexStep &step = lexed.steps[op.step];
+      stack.push_back(static_cast<uint8_t>(slots.size()));
+      slots.push_back({step.kind == kStepNumber ? kTypedNumber : kTypedVariable, &step});
+      continue;
+    }
+    size_t count = static_cast<size_t>(operand_count(op.code));
+    if (stack.size() < count) return;
+    TypedOp typed{op.code, stack[stack.size() - count], stack.back(), 0};
+    TypedKind made = typed_result(op.code, slots[typed.right].kind);
+    if (op.code != kAssign && made == kTypedVariable) return;
+    if (assigning_operator(op.code) && slots[typed.left].kind != kTypedVariable) return;
+    stack.resize(stack.size() - count);
+    if (op.code == kAssign) {
+      typed.result = typed.right;
+    } else {
+      typed.result = static_cast<uint8_t>(slots.size());
+      slots.push_back({made, nullptr});
+    }
+    stack.push_back(typed.result);
+    ops.push_back(typed);
+  }
+  if (stack.size() != 1) return;
+  for (LexStep &step : lexed.steps) {
+    if (step.kind != kStepNumber) continue;
+    const char *text = step.text.c_str();
+    step.number.integer = read_integer(text);
+    step.number.real = read_float(text);
+    step.number.plain = number_value(text, &step.number.plain_value);
+    step.number.truth = check_val(text) != 0;
+  }
+  lexed.typed_slots = std::move(slots);
+  lexed.typed_ops = std::move(ops);
+  lexed.typed_result = stack.back();
+}
+
+// A variable's value through its remembered lookup: borrowed from the variable, or made (the run
+// frees it), or "" when the nesting limit refuses the lookup.
+const char *variable_value(TypedRun &run, const LexStep *step, bool *borrowed) {
+  char *made;
+  const char *known = plain_value(true, run.args, step->text.c_str(), &step->handle, &made);
+  *borrowed = known && !made;
+  return made ? run.own(made) : known ? known : "";
+}
+
+// The text of value i, made once: get_token_expanded's.
+const char *made_text(TypedRun &run, int i) {
+  const TypedSlot &slot = run.slots[i];
+  TypedValue &v = run.values[i];
+  switch (slot.kind) {
+    case kTypedVariable: {
+      bool borrowed;
+      const char *value = variable_value(run, slot.step, &borrowed);
+      if (borrowed) {
+        char *copy = value_copy(v.buffer, sizeof v.buffer, value);
+        value = copy == v.buffer ? copy : run.own(copy);
+      }
+      v.text = value;
+      break;
+    }
+    case kTypedNumber:
+      return slot.step->text.c_str();
+    case kTypedInteger:
+      v.text = integer_digits(v.integer, v.buffer);
+      break;
+    case kTypedFloat:
+      v.text = run.own(float_text(v.real));
+      break;
+    case kTypedBoolean:
+      v.text = v.truth ? "1" : "0";
+      break;
+  }
+  run.texts |= 1u << i;
+  return v.text;
+}
+
+const char *typed_text(TypedRun &run, int i) {
+  return (run.texts >> i & 1) ? run.values[i].text : made_text(run, i);
+}
+
+int64_t typed_integer(TypedRun &run, int i) {
+  switch (run.slots[i].kind) {
+    case kTypedInteger:
+      return run.values[i].integer;
+    case kTypedNumber:
+      return run.slots[i].step->number.integer;
+    case kTypedVariable:
+      // A variable read for its number alone is read where it is, uncopied, unless its text
+      // is made already (a value = gave back).
+      if (!(run.texts >> i & 1)) {
+        bool borrowed;
+        return read_integer(variable_value(run, run.slots[i].step, &borrowed));
+      }
+      [[fallthrough]];
+    default:
+      return read_integer(typed_text(run, i));
+  }
+}
+
+double typed_float(TypedRun &run, int i) {
+  switch (run.slots[i].kind) {
+    case kTypedFloat:
+      return run.values[i].real;
+    case kTypedNumber:
+      return run.slots[i].step->number.real;
+    default:
+      return read_float(typed_text(run, i));
+  }
+}
+
+bool typed_truth(TypedRun &run, int i) {
+  switch (run.slots[i].kind) {
+    case kTypedBoolean:
+      return run.values[i].truth;
+    case kTypedNumber:
+      return run.slots[i].step->number.truth;
+    case kTypedInteger:
+      return run.values[i].integer != 0;  // check_val of its digits
+    default:
+      return check_val(typed_text(run, i)) != 0;
+  }
+}
+
+// Whether value i reads as a plain decimal number, with that number into *x.
+bool typed_plain(TypedRun &run, int i, double *x) {
+  switch (run.slots[i].kind) {
+    case kTypedInteger:
+      *x = static_cast<double>(run.values[i].integer);
+      return true;
+    case kTypedNumber:
+      *x = run.slots[i].step->number.plain_value;
+      return run.slots[i].step->number.plain;
+    default:
+      return number_value(typed_text(run, i), x);
+  }
+}
+
+// Whether making the text of value i may look something up (the order of lookups is kept).
+bool text_looks_up(const TypedRun &run, int i) {
+  return run.slots[i].kind == kTypedVariable && !(run.texts >> i & 1);
+}
+
+// compare_tokens: the texts it needs are made first, the left one first.
+bool typed_compare(TypedRun &run, int code, int left, int right) {
+  if (text_looks_up(run, left)) typed_text(run, left);
+  if (text_looks_up(run, right)) typed_text(run, right);
+  double x, y;
+  if (typed_plain(run, left, &x) && typed_plain(run, right, &y))
+    return compare_order(code, x < y ? -1 : x > y ? 1 : 0);
+  return compare_order(code, my_stricmp(typed_text(run, left), typed_text(run, right)));
+}
+
+void typed_assign(TypedRun &run, int variable, const char *value) {
+  const LexStep *step = run.slots[variable].step;
+  assign_variable(&step->handle, step->text.c_str(), value);
+}
+
+[[gnu::always_inline]] inline void typed_reduce(TypedRun &run, const TypedOp &op) {
+  TypedValue &result = run.values[op.result];
+  switch (op.code) {
+    case kNot:
+      result.truth = !typed_truth(run, op.left);
+      return;
+    case kPlus:
+    case kMinus:
+    case kTimes: {
+      double a = typed_float(run, op.left);
+      double b = typed_float(run, op.right);
+      result.real = float_operation(op.code, a, b);
+      return;
+    }
+    case kAssign:
+      typed_assign(run, op.left, typed_text(run, op.right));
+      return;
+    case kPlusAssign:
+    case kMinusAssign:
+    case kTimesAssign: {
+      double x = typed_float(run, op.left);
+      double y = typed_float(run, op.right);
+      result.real = float_operation(op.code, x, y);
+      typed_assign(run, op.left, typed_text(run, op.result));
+      return;
+    }
+    case kPreIncrement:
+    case kPreDecrement:
+    case kPostIncrement:
+    case kPostDecrement: {
+      int64_t old_value = typed_integer(run, op.left);
+      bool up = op.code == kPreIncrement || op.code == kPostIncrement;
+      int64_t new_value = wrapping_add(old_value, up ? 1 : -1);
+      IntegerDigits digits;
+      typed_assign(run, op.left, integer_digits(new_value, digits));
+      bool prefix = op.code == kPreIncrement || op.code == kPreDecrement;
+      result.integer = prefix ? new_value : old_value;
+      return;
+    }
+    default:  // the comparisons
+      result.truth = typed_compare(run, op.code, op.left, op.right);
+      return;
+  }
+}
+
+// Runs the typed program; the number of the value it leaves.
+int run_typed(TypedRun &run, const LexedText &lexed) {
+  for (const TypedOp &op : lexed.typed_ops) typed_reduce(run, op);
+  return lexed.typed_result;
+}
+
 }  // namespace
 
 // ---- Entry points -------------------------------------------------------------------------------
 
 namespace {
 
-// Evaluates a non-empty text into *s: the index of the result's token, or 0 (whose text is "")
-// after a syntax error. Token strings live as long as *s; the lexed form the evaluation replays
-// is held in `lexed` until then.
-int evaluate(MathState *s, const char *expr, const char *args,
-             std::shared_ptr<const LexedText> &lexed) {
+// The lexed form of a text lexed before, or null. Traces show the lexer at work, so a traced
+// evaluation always lexes.
+const LexedText *lexed_form(const char *expr) {
+  if (tracing()) return nullptr;
+  // A loop evaluates one text over and over: the entry found last is tried first.
+  if (!last_lexed || strcmp(last_lexed->first.c_str(), expr) != 0) {
+    auto &texts = lexed_texts();
+    auto it = texts.find(std::string_view(expr));
+    last_lexed = it != texts.end() ? &*it : nullptr;
+  }
+  return last_lexed ? last_lexed->second.get() : nullptr;
+}
+
+// Whether the compiled form of the lexed form runs, with room for every level it leaves out.
+bool program_runs(const LexedText *lexed) {
+  return lexed && !lexed->program.empty() && nesting_fits(lexed->levels + kLookupLevels);
+}
+
+bool typed_runs(const LexedText *lexed) {
+  return program_runs(lexed) && !lexed->typed_slots.empty() && !expansion_traced();
+}
+
+// Evaluates a non-empty text into *s, replaying its lexed form when there is one: the index of
+// the result's token, or 0 (whose text is "") after a syntax error. Token strings live as long as
+// *s.
+int evaluate(MathState *s, const char *expr, const char *args, const LexedText *lexed) {
   char *text = const_cast<char *>(expr);  // read only: operands are copied out of it or borrowed
   s->operand = 1;
   clear_token(&s->tokens[0]);
@@ -1736,40 +2121,30 @@ int evaluate(MathState *s, const char *expr, const char *args,
   s->text = text;
   s->orig_expr = expr;
 
-  // Traces show the lexer at work, so a traced evaluation always lexes.
   std::vector<LexStep> recording;
-  if (!tracing()) {
-    // A loop evaluates one text over and over: the entry found last is tried first.
-    auto &texts = lexed_texts();
-    if (!last_lexed || strcmp(last_lexed->first.c_str(), expr) != 0) {
-      auto it = texts.find(std::string_view(expr));
-      last_lexed = it != texts.end() ? &*it : nullptr;
-    }
-    if (last_lexed)
-      lexed = last_lexed->second;
-    else
-      s->recording = &recording;
-  }
-  s->replay = lexed.get();
+  if (!lexed && !tracing()) s->recording = &recording;
+  s->replay = lexed;
   std::vector<ParseAction> actions;
   if (s->recording) s->actions = &actions;
 
-  s->vouched =
-      s->replay && !s->replay->program.empty() && nesting_fits(s->replay->levels + kLookupLevels);
+  s->vouched = program_runs(lexed);
   if (s->vouched)
-    run_program(s, *s->replay);
+    run_program(s, *lexed);
   else
     mathparse(s, kTopLevel);
 
-  if (s->recording && !s->errflag && !s->uncacheable) {
-    auto &texts = lexed_texts();
+  auto &texts = lexed_texts();
+  // Another evaluation running may be replaying an entry, which a clear would free.
+  if (s->recording && !s->errflag && !s->uncacheable &&
+      (texts.size() < kLexedTextsKept || evaluations == 1)) {
     if (texts.size() >= kLexedTextsKept) {
       texts.clear();
       last_lexed = nullptr;
     }
-    auto entry = std::make_shared<LexedText>();
+    auto entry = std::make_unique<LexedText>();
     entry->steps = std::move(recording);
     entry->program = compile_parse(entry->steps, actions, &entry->levels);
+    make_typed(*entry);
     texts.emplace(expr, std::move(entry));
   }
 
@@ -1804,9 +2179,14 @@ char *taken_text(MathState *s, int index) {
 
 char *matheval(char *expr, const char *args) {
   if (!expr || !*expr) return malloc_strcdup(1, "");
+  Evaluating evaluating;
+  const LexedText *lexed = lexed_form(expr);
+  if (typed_runs(lexed)) {
+    TypedRun run(args, *lexed);
+    return malloc_strcdup(1, typed_text(run, run_typed(run, *lexed)));
+  }
   MathState state;
   MathStateCleanup cleanup{&state};
-  std::shared_ptr<const LexedText> lexed;
   int index = evaluate(&state, expr, args, lexed);
   char *result = taken_text(&state, index);
   if (tracing()) yell("Returning [%s]", result);
@@ -1823,9 +2203,14 @@ bool expression_holds(const char *expr, const char *args) {
     new_free(&copy);
     return truth;
   }
+  Evaluating evaluating;
+  const LexedText *lexed = lexed_form(expr);
+  if (typed_runs(lexed)) {
+    TypedRun run(args, *lexed);
+    return typed_truth(run, run_typed(run, *lexed));
+  }
   MathState state;
   MathStateCleanup cleanup{&state};
-  std::shared_ptr<const LexedText> lexed;
   return get_token_boolean(&state, evaluate(&state, expr, args, lexed));
 }
 

@@ -326,6 +326,16 @@ SymbolStru *current_entry(const char *name, VariableHandle *handle) {
   return handle->symbol;
 }
 
+// A variable's new text through its remembered lookup: written over the old text when it fits in
+// the old block, which is the symbol's own and so known to be live; else malloc_strcpy's way.
+void overwrite_value(char **text, const char *value) {
+  size_t length = value ? strlen(value) : 0;
+  if (value && *text && static_cast<int64_t>(length) < alloc_size(*text))
+    memmove(*text, value, length + 1);
+  else
+    malloc_strcpy(text, value);
+}
+
 }  // namespace
 
 const char *plain_variable_value(const char *name, VariableHandle *handle) {
@@ -339,12 +349,12 @@ bool assign_plain_variable(const char *name, const char *value, VariableHandle *
   SymbolStru *symbol = current_entry(name, handle);
   if (!symbol) return false;
   if (handle->local) {
-    malloc_strcpy(&symbol->user_variable, value);
+    overwrite_value(&symbol->user_variable, value);
     return true;
   }
   if (!value || !*value) return false;  // removes the variable
   note_package(&symbol->user_variable_package);
-  malloc_strcpy(&symbol->user_variable, value);
+  overwrite_value(&symbol->user_variable, value);
   symbol->user_variable_stub = 0;
   return true;
 }

@@ -576,11 +576,16 @@ std::ostream &operator<<(std::ostream &out, const Outcome &o) {
   return out;
 }
 
-// Evaluates text with X=5, Y=2 and Z unset beforehand.
-Outcome evaluated(const std::string &text) {
-  add_var_alias("X", "5", 0);
+void set_xyz(const char *x) {
+  add_var_alias("X", x, 0);
   add_var_alias("Y", "2", 0);
   delete_var_alias("Z", 0);
+  add_var_alias("S", "ABC", 0);
+}
+
+// Evaluates text with X=x (5 unless said), Y=2, Z unset and S=ABC beforehand.
+Outcome evaluated(const std::string &text, const char *x = "5") {
+  set_xyz(x);
   Outcome o;
   o.lines = shown_by([&] { o.value = eval(text, "a b"); });
   o.x = variable("X");
@@ -692,6 +697,65 @@ TEST_F(ExprTest, ATextEvaluatedAgainGivesAndDoesWhatItsParseDid) {
   destroy_local_stack();
   EXPECT_EQ(eval("X++ + 1"), "6");
   EXPECT_EQ(variable("X"), "6");
+}
+
+// The texts that run on typed values (numbers and plain variables, increments, comparisons,
+// + - *, !, = and += -= *=) with X holding values of every form, under both number modes: a text
+// never evaluated before is parsed, and evaluated again it gives and does what its parse did, as
+// value and as a condition's truth.
+TEST_F(ExprTest, TypedEvaluationsReadValuesAsTheirParseDid) {
+  const std::string long_digits(40, '9');
+  const char *const values[] = {"7",    "-3",  "0",    "abc",  "12abc", " 5",
+                                "1.50", "-0",  "",     "0.0",  "1e3",   "0x10",
+                                "9223372036854775807", "99999999999999999999",
+                                long_digits.c_str(), "aBc"};
+  const char *const texts[] = {
+      "X++ < 1000", "++X >= Y",  "X-- == 6",  "--X != Y",       "X < Y",      "Y <= X",
+      "X > Z",      "Z >= X",    "X == X",    "X == abc",       "!X",         "!Z",
+      "X + Y * 2",  "X - 1.5 < Y", "X * 3",   "X = Y",          "X = Y = 7",  "Z = X",
+      "X = X",      "Y = X++ < 3", "X += 1.5", "X -= Y",        "X *= 2",     "Z += X",
+      "X < 1e3",    "X == 007",  "X",         "Z",              "3.5 < X",    "0.0",
+      "X = 0.0",    "X = -0",    "Y = X + 0", "X < 0x10",       "X++",        "--X",
+      "!X--",       "X == S",    "X < S",     "S >= X",
+  };
+  auto held = [](const std::string &text, const char *x) {
+    set_xyz(x);
+    return expression_holds(text.c_str(), "a b");
+  };
+  int fresh = 0;  // trailing blanks make a text that was never evaluated
+  for (const char *mode : {"OFF", "ON"}) {
+    set_var_value(FLOATING_POINT_MATH_VAR, mode, 0);
+    for (const char *x : values) {
+      for (const char *text : texts) {
+        std::string unseen = text + std::string(++fresh % 700, ' ');
+        Outcome parsed = evaluated(unseen, x);
+        EXPECT_EQ(evaluated(unseen, x), parsed) << text << " with X=[" << x << "] " << mode;
+        std::string condition = "(" + unseen + ")";
+        bool parsed_truth = held(condition, x);
+        EXPECT_EQ(held(condition, x), parsed_truth) << text << " with X=[" << x << "] " << mode;
+      }
+    }
+  }
+}
+
+// ZTMANY(n): n nested evaluations of texts never evaluated before.
+int many_round = 0;
+char *ztmany(char *input) {
+  int count = atoi(input);
+  for (int i = 0; i < count; i++) take(matheval(const_cast<char *>(
+                                        ("1 + " + std::to_string(++many_round)).c_str()), ""));
+  return malloc_strcdup(1, input);
+}
+
+// More texts than the table of lexed forms keeps, evaluated inside an evaluation that replays
+// its own: the table is not emptied under it (the sanitizers see a use after free otherwise).
+TEST_F(ExprTest, TextsEvaluatedInsideAnEvaluationLeaveItsLexedFormAlone) {
+  add_builtin_func_alias("ZTMANY", ztmany);
+  add_var_alias("X", "5", 0);
+  for (int pass = 0; pass < 3; pass++) EXPECT_EQ(eval("X + ztmany(1100) + X"), "1110") << pass;
+  EXPECT_EQ(eval("X = 1 + 1"), "2");
+  EXPECT_EQ(eval("X = 1 + 1"), "2");
+  delete_builtin_function("ZTMANY");
 }
 
 // Where the nesting bound leaves too little room for the parse of a text, a text evaluated again
