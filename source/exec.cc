@@ -193,7 +193,7 @@ void handle_filedesc(Process *proc, int *fd, std::string *rest, int hook,
   size_t at = 0;
   while (text.size() - at > kMaxLine) {
     size_t cut = utf8_cut_length(text.data() + at, text.size() - at, kMaxLine);
-    lines.push_back(text.substr(at, cut));
+    lines.emplace_back(text, at, cut);
     at += cut;
   }
   if (whole)

@@ -1945,7 +1945,7 @@ const char *made_text(TypedRun &run, int i) {
   return v.text;
 }
 
-const char *typed_text(TypedRun &run, int i) {
+inline const char *typed_text(TypedRun &run, int i) {
   return (run.texts >> i & 1) ? run.values[i].text : made_text(run, i);
 }
 
@@ -1993,7 +1993,7 @@ bool typed_truth(TypedRun &run, int i) {
 }
 
 // Whether value i reads as a plain decimal number, with that number into *x.
-bool typed_plain(TypedRun &run, int i, double *x) {
+inline bool typed_plain(TypedRun &run, int i, double *x) {
   switch (run.slots[i].kind) {
     case kTypedInteger:
       *x = static_cast<double>(run.values[i].integer);

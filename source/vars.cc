@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "alloc.h"
 #include "bucket.h"
@@ -33,6 +34,15 @@ Bucket *var_bucket = nullptr;
 
 IrcVariable *var_at(int index) {
   return static_cast<IrcVariable *>(var_bucket->list[index].stuff);
+}
+
+// var_at(index)->data by index, kept whenever a variable's cell is replaced: get_int_var and
+// get_string_var run on every line, and this is two loads fewer for them.
+std::vector<builtin_variable *> cells;
+
+void note_cell(const IrcVariable *var) {
+  for (size_t i = 0; i < cells.size(); i++)
+    if (var_at(static_cast<int>(i)) == var) cells[i] = var->data;
 }
 
 builtin_variable *new_cell(const builtin_variable &from) {
@@ -65,6 +75,7 @@ int register_var(const char *name, IrcVariable *var) {
   if (!var_bucket) var_bucket = new_bucket();
   add_builtin_variable_alias(name, var);
   add_to_bucket(var_bucket, name, var);
+  cells.push_back(var->data);
   return var_bucket->numitems - 1;
 }
 
@@ -253,11 +264,11 @@ void init_variables_stage2() {
 // ---- Reading ------------------------------------------------------------------------------------
 
 int get_int_var(int index) {
-  return var_at(index)->data->integer;
+  return cells[static_cast<size_t>(index)]->integer;
 }
 
 char *get_string_var(int index) {
-  return var_at(index)->data->string;
+  return cells[static_cast<size_t>(index)]->string;
 }
 
 char *make_string_var_bydata_internal(int type, const builtin_variable *cell) {
@@ -356,6 +367,7 @@ void unclone_biv(const char *name, IrcVariable *clone) {
     free_cell(&var->orig_data);
     var->orig_data = clone->orig_data;
     clone->orig_data = nullptr;
+    note_cell(var);
     run_change_actions(var);
   }
   free_cell(&clone->data);
