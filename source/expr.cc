@@ -1812,7 +1812,7 @@ struct TypedRun {
   const TypedSlot *slots;
   TypedValue values[kTypedLength];
   uint32_t texts = 0;         // bit i: values[i].text is made
-  char *owned[kTypedLength];  // the texts made that the run frees, owning of them
+  char *owned[kTypedLength];  // the texts made that the run frees (one a value at most)
   int owning = 0;
 
   TypedRun(const char *arguments, const LexedText &lexed)

@@ -258,7 +258,7 @@ int parse_statement(const char *stmt, int interactive, const char *subargs) {
 }
 
 void runcmds(const char *what, const char *subargs) {
-  if (!what || !*what) return;  // an empty block: nothing to run
+  if (what && !*what) return;  // an empty block: nothing to run
   NestingLevel nesting(what);
   if (nesting.entered) parse_block(what, subargs ? subargs : "", 0);
 }

@@ -193,15 +193,19 @@ TEST_F(PmMenu, EngineChangesWhileTheFrontEndReads) {
     }
     done = true;
   });
+  // The chosen items are typed into a pipe, which is read as it fills (a full one would hold the
+  // front end's write, as the engine always reads it).
+  std::string typed;
   while (!done) {
     vlmenu_build_frame(win_.frame, "Main");
     win_.drain();
     pm_headless_menu_choose(win_.frame, "Item3");
     pm_headless_menu_choose(win_.frame, "Deep1");
     win_.drain();
+    typed += read_available(keys_[0]);
   }
   engine.join();
-  std::string typed = read_available(keys_[0]);
+  typed += read_available(keys_[0]);
   for (size_t at = 0, end; at < typed.size(); at = end + 1) {
     end = typed.find('\r', at);
     ASSERT_NE(end, std::string::npos) << typed.substr(at);
