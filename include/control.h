@@ -54,12 +54,15 @@ void repeatcmd(const char *command, char *args, const char *subargs);
 // ---- Seams --------------------------------------------------------------------------------------
 
 // What the commands reach outside this module: evaluating an expression (parse_inline, expr.h)
-// or only its truth (expression_holds, expr.h), running a block (runcmds, statement.h) and
+// or only a loop condition's truth (loop_condition_holds, expr.h), running a block (runcmds,
+// statement.h) and
 // expanding a list or label (expand_alias, expand.h). Tests put stand-ins here to drive the loops
 // without the whole interpreter.
+struct LoopCondition;  // expr.h
+
 struct ControlOutside {
   char *(*evaluate)(char *expr, const char *args);  // result: a new string
-  bool (*holds)(const char *expr, const char *args);
+  bool (*holds)(LoopCondition *condition, const char *args);
   void (*run)(const char *what, const char *subargs);
   char *(*expand)(const char *text, const char *args);  // result: a new string
 };

@@ -18,6 +18,8 @@
 #ifndef ZELK_EXPR_H
 #define ZELK_EXPR_H
 
+#include <cstdint>
+
 // Evaluates expr with args as $* (null counts as ""). Returns a new string the caller frees: the
 // value of the expression, or "" when expr is null or empty or a syntax error was reported.
 // Errors are reported with my_error (yell for an unusable operand) and never stop the caller.
@@ -32,6 +34,18 @@ char *parse_inline(char *str, const char *args);
 // Whether the value parse_inline(expr, args) gives is true (check_val, numbers.h), without making
 // its text. expr is only read.
 bool expression_holds(const char *expr, const char *args);
+
+// The condition a loop tests before or after each of its passes. The loop keeps the text as it is
+// for as long as it runs; the evaluator keeps in the rest what it found for the text, so that the
+// tests after the first find it again without looking the text up.
+struct LoopCondition {
+  const char *text;
+  const void *found = nullptr;  // the evaluator's own
+  uint64_t generation = 0;
+};
+
+// expression_holds(condition->text, args).
+bool loop_condition_holds(LoopCondition *condition, const char *args);
 
 // Shortens the "%f" text of a number in place and returns input: with SET FLOATING_POINT_MATH on
 // the trailing zeros of the fraction go, and then a point left at the end; with it off the text is

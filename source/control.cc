@@ -29,7 +29,7 @@
 #include "words.h"
 #include "xdebug.h"
 
-ControlOutside control_outside = {parse_inline, expression_holds, runcmds, expand_alias};
+ControlOutside control_outside = {parse_inline, loop_condition_holds, runcmds, expand_alias};
 
 namespace {
 
@@ -51,8 +51,8 @@ char *evaluate_copy(const char *expr, const char *subargs) {
   return value;
 }
 
-bool condition_holds(const char *expr, const char *subargs) {
-  return control_outside.holds(expr, subargs);
+bool condition_holds(LoopCondition *condition, const char *subargs) {
+  return control_outside.holds(condition, subargs);
 }
 
 void trace_expression(const char *command, const char *value) {
@@ -273,12 +273,13 @@ void docmd(const char *, char *args, const char *subargs) {
     return;
   }
   LoopCatch catching;
+  LoopCondition test{condition};
   for (;;) {
     run(block, subargs);
     PassOutcome outcome = after_pass();
     if (outcome == kLeave) return;
     if (outcome == kContinued) continue;
-    if (!condition_holds(condition, subargs)) return;
+    if (!condition_holds(&test, subargs)) return;
   }
 }
 
@@ -303,8 +304,9 @@ void whilecmd(const char *command, char *args, const char *subargs) {
   }
   std::string block = body;
   LoopCatch catching;
+  LoopCondition test{condition.c_str()};
   for (;;) {
-    if (condition_holds(condition.c_str(), subargs) == until) return;
+    if (condition_holds(&test, subargs) == until) return;
     run(block.c_str(), subargs);
     if (after_pass() == kLeave) return;
   }
@@ -504,8 +506,9 @@ void for_c_like(const char *group, char *rest, const char *subargs) {
   }
   run(init, subargs);
   LoopCatch catching;
+  LoopCondition test{condition};
   for (;;) {
-    if (!condition_holds(condition, subargs)) return;
+    if (!condition_holds(&test, subargs)) return;
     run(block, subargs);
     if (after_pass() == kLeave) return;
     run(step, subargs);

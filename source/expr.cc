@@ -281,6 +281,8 @@ LexedTexts &lexed_texts() {
 
 // The entry of lexed_texts() found last; null after the table is cleared.
 const LexedTexts::value_type *last_lexed = nullptr;
+// How many times the table was cleared: a lexed form found under the same count is still there.
+uint64_t lexed_generation = 1;
 
 // Evaluations running, the outermost included. Each may be running a lexed form of the table, so
 // the table is only cleared by an evaluation that runs alone.
@@ -437,8 +439,9 @@ const char *integer_digits(int64_t value, IntegerDigits &buffer) {
   *at = 0;
   uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    *--at = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+    uint64_t next = rest / 10;
+    *--at = static_cast<char>('0' + (rest - next * 10));
+    rest = next;
   } while (rest);
   if (value < 0) *--at = '-';
   return at;
@@ -2140,6 +2143,7 @@ int evaluate(MathState *s, const char *expr, const char *args, const LexedText *
     if (texts.size() >= kLexedTextsKept) {
       texts.clear();
       last_lexed = nullptr;
+      lexed_generation++;
     }
     auto entry = std::make_unique<LexedText>();
     entry->steps = std::move(recording);
@@ -2194,6 +2198,12 @@ char *matheval(char *expr, const char *args) {
 }
 
 bool expression_holds(const char *expr, const char *args) {
+  LoopCondition condition{expr};
+  return loop_condition_holds(&condition, args);
+}
+
+bool loop_condition_holds(LoopCondition *condition, const char *args) {
+  const char *expr = condition->text;
   if (!expr || !*expr) return false;
   if (get_int_var(OLD_MATH_PARSER_VAR) || tracing()) {
     char *copy = malloc_strcdup(1, expr);
@@ -2204,7 +2214,14 @@ bool expression_holds(const char *expr, const char *args) {
     return truth;
   }
   Evaluating evaluating;
-  const LexedText *lexed = lexed_form(expr);
+  // The loop keeps its text as it was, so the form found for it before is still the one.
+  const LexedText *lexed = condition->generation == lexed_generation
+                               ? static_cast<const LexedText *>(condition->found)
+                               : lexed_form(expr);
+  if (lexed) {
+    condition->found = lexed;
+    condition->generation = lexed_generation;
+  }
   if (typed_runs(lexed)) {
     TypedRun run(args, *lexed);
     return typed_truth(run, run_typed(run, *lexed));

@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "compare.h"
 #include "dstring.h"
+#include "expr.h"
 #include "irc.h"
 #include "numbers.h"
 #include "output.h"
@@ -88,8 +89,8 @@ char *stand_in_evaluate(char *expr, const char *args) {
   return malloc_strcdup(1, text.c_str());
 }
 
-bool stand_in_holds(const char *expr, const char *args) {
-  char *copy = malloc_strcdup(1, expr);
+bool stand_in_holds(LoopCondition *condition, const char *args) {
+  char *copy = malloc_strcdup(1, condition->text);
   char *value = stand_in_evaluate(copy, args);
   bool truth = check_val(value) != 0;
   new_free(&value);

@@ -443,7 +443,11 @@ TEST_F(ExecTest, ChildrenHoldOnlyTheirStandardDescriptors) {
     std::vector<pid_t> programs;
     EXPECT_TRUE(pump([&] { return !(programs = children(true)).empty(); }));
     for (pid_t pid : programs) {
-      EXPECT_EQ(descriptors_of(pid), "0 1 2") << pid;
+      // While the program is being loaded, the loader holds its libraries open for a moment;
+      // a descriptor inherited from us stays.
+      std::string held;
+      EXPECT_TRUE(pump([&] { return (held = descriptors_of(pid)) == "0 1 2"; }))
+          << pid << ": " << held;
       kill(pid, SIGKILL);
     }
     EXPECT_TRUE(pump([] { return children(true).empty(); }));

@@ -758,6 +758,21 @@ TEST_F(ExprTest, TextsEvaluatedInsideAnEvaluationLeaveItsLexedFormAlone) {
   delete_builtin_function("ZTMANY");
 }
 
+// A loop's condition finds its lexed form again after the first test, and looks it up afresh
+// once the table has been emptied by what the body evaluated (a use after free otherwise).
+TEST_F(ExprTest, ALoopConditionOutlivesTheTableBeingEmptied) {
+  add_var_alias("X", "0", 0);
+  LoopCondition condition{"X++ < 3"};
+  int passes = 0;
+  while (loop_condition_holds(&condition, "")) {
+    passes++;
+    if (passes == 2)
+      for (int i = 0; i < 1100; i++) take(matheval(std::to_string(i).append(" + 1").data(), ""));
+  }
+  EXPECT_EQ(passes, 3);
+  EXPECT_EQ(variable("X"), "4");
+}
+
 // Where the nesting bound leaves too little room for the parse of a text, a text evaluated again
 // is refused as its first parse would be, at the same point, with the same report.
 TEST_F(ExprTest, ATextEvaluatedAgainIsRefusedWhereItsParseWouldBe) {
