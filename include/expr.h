@@ -13,8 +13,10 @@
 // Engine thread only. Only the lexed form of each text is kept between calls (lexing depends on the
 // text alone), with where each plain variable name led last time and, for a text of plain
 // variables, numbers and operators that neither short-circuit nor expand text, the order of its
-// pushes and reductions, which later calls run without parsing; values are not kept, so an
-// evaluation may start another one from inside itself (blocks, function calls, "${...}").
+// pushes and reductions, which later calls run without parsing (on typed values when its
+// operators are the increments, comparisons, + - *, ! and the plain assignments); values are not
+// kept, so an evaluation may start another one from inside itself (blocks, function calls,
+// "${...}").
 #ifndef ZELK_EXPR_H
 #define ZELK_EXPR_H
 
