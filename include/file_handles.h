@@ -17,6 +17,7 @@ struct zelk_loadfile;
 struct FILE___ {
   int32_t id;          // the refnum given to scripts
   zelk_loadfile *elf;  // the stream; owned
+  char *partial;       // the start of a line whose rest the stream did not have yet; owned
   FILE___ *next;
 };
 

@@ -59,6 +59,7 @@ FILE___ *new_file(zelk_loadfile *elf) {
   FILE___ *f = static_cast<FILE___ *>(new_malloc(sizeof(FILE___)));
   f->id = ++id;
   f->elf = elf;
+  f->partial = nullptr;
   f->next = nullptr;
   FILE___ **tail = &FtopEntry;
   while (*tail) tail = &(*tail)->next;
@@ -144,10 +145,11 @@ char *file_read(int32_t refnum) {
   FILE___ *f = lookup_file(refnum);
   if (!f || !f->elf || !f->elf->fp) return malloc_strcdup(1, "");
   clearerr(f->elf->fp);
-  size_t size = kReadStep;
+  size_t used = f->partial ? strlen(f->partial) : 0;
+  size_t size = used + kReadStep;
   char *line = static_cast<char *>(new_malloc(size));
-  *line = '\0';
-  size_t used = 0;
+  memcpy(line, f->partial ? f->partial : "", used + 1);
+  new_free(&f->partial);
   while (zelk_fgets(line + used, static_cast<int>(size - used), f->elf)) {
     used += strlen(line + used);
     if (used && line[used - 1] == '\n') {
@@ -161,6 +163,12 @@ char *file_read(int32_t refnum) {
     new_realloc(reinterpret_cast<void **>(&line), size);
   }
   if (ferror(f->elf->fp)) {
+    // A stream that has nothing more for now (a FIFO whose writer is part way through a line)
+    // keeps what came of the line for the read that gets the rest.
+    if (used && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      f->partial = line;
+      return malloc_strcdup(1, "");
+    }
     *line = '\0';
     return line;
   }
@@ -254,6 +262,7 @@ int file_close(int32_t refnum) {
       zelk_fclose(f->elf);
       new_free(&f->elf);
     }
+    new_free(&f->partial);
     new_free(&f);
     return 0;
   }

@@ -364,6 +364,26 @@ TEST_F(FileFunctions, SpecialFilesNeverHoldTheCaller) {
   EXPECT_EQ(call("$strlen($read(# 99999999))", zero), std::to_string(2 * kMaxFunctionResultBytes));
 }
 
+// A FIFO's writer that is part way through a line: the read gives nothing yet, and the next one
+// after the line is whole gives all of it.
+TEST_F(FileFunctions, APartOfALineWaitsForTheRestOfIt) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  std::string r = echo("$open(fifo R)");
+  ASSERT_NE(r, "-1");
+  int writer = open("fifo", O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "abc", 3), 3);
+  EXPECT_EQ(call("$read(#)", r), "");
+  EXPECT_EQ(call("$eof(#)", r), "0");
+  ASSERT_EQ(write(writer, "def\ngh", 6), 6);
+  EXPECT_EQ(call("$read(#)", r), "abcdef");
+  EXPECT_EQ(call("$read(#)", r), "");
+  close(writer);
+  EXPECT_EQ(call("$read(#)", r), "gh");  // the last line needs no newline
+  EXPECT_EQ(call("$eof(#)", r), "1");
+  EXPECT_EQ(call("$close(#)", r), "0");
+}
+
 TEST_F(FileFunctions, ALineThatIsNotUtf8IsReadInTheScriptsEncoding) {
   init_recodings();
   write_file("cp437.txt", "caf\x82\nplain\n");
