@@ -518,7 +518,9 @@ TEST_F(ExecTest, ASignalBeforeLaunchDisownsTheProcess) {
 }
 
 TEST_F(ExecTest, SignalsAndTheLoneMinusReachALaunchedProcess) {
-  type("/exec -name sleeper sleep 30");
+  // Not through the shell: a shell that is forking its program as the signal comes holds signals
+  // off for a moment, and the program it then starts would never see one sent to the group.
+  type("/exec -direct -name sleeper sleep 30");
   std::string n = newest();
   type("/exec -TERM %sleeper");
   EXPECT_TRUE(pump([] { return ctl("REFNUMS").empty(); }));
