@@ -518,8 +518,7 @@ TEST_F(ExecTest, ASignalBeforeLaunchDisownsTheProcess) {
 }
 
 TEST_F(ExecTest, SignalsAndTheLoneMinusReachALaunchedProcess) {
-  // Not through the shell: a shell that is forking its program as the signal comes holds signals
-  // off for a moment, and the program it then starts would never see one sent to the group.
+  // Without the shell, which forks its program: the signal goes to the program itself.
   type("/exec -direct -name sleeper sleep 30");
   std::string n = newest();
   type("/exec -TERM %sleeper");
