@@ -10,13 +10,18 @@
 #ifndef ZELK_OUTPUT_H
 #define ZELK_OUTPUT_H
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 // Raised by one around the display step of privileged_yell; routing lets such output through.
 extern int privileged_output;
 
 // ---- Printing -----------------------------------------------------------------------------------
 // A null format does nothing. No entry point fails or keeps its arguments.
+
+// The text of a format and its arguments as the entry points make it, cut at the longest line.
+std::string formatted(const char *format, va_list args);
 
 // An ordinary message after the banner (SET BANNER and a blank, none when BANNER is unset); shown
 // while window_display is on.

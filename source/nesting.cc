@@ -24,16 +24,6 @@ bool refusing = false;  // a level was refused; cleared when the depth is back t
 constexpr size_t kRememberedReports = 64;
 std::vector<const char *> reported;
 
-std::string formatted(const char *format, va_list args) {
-  va_list again;
-  va_copy(again, args);
-  int length = vsnprintf(nullptr, 0, format, args);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
-
 // The lowest usable stack address of the calling thread; 0 when it cannot be told. Asked for once
 // per thread; the variables need no initialiser of their own, so reading them costs no call.
 uintptr_t stack_floor() {

@@ -65,12 +65,6 @@ void append_formatted(std::string *line, const char *format, va_list args) {
   vsnprintf(line->data() + at, take + 1, format, args);
 }
 
-std::string formatted(const char *format, va_list args) {
-  std::string line;
-  append_formatted(&line, format, args);
-  return line;
-}
-
 // The banner and `tail` in front of the text of say and syserr; nothing at all when SET BANNER
 // is unset. The expansion is copied, never used as a format.
 std::string banner_prefix(const char *tail) {
@@ -120,6 +114,12 @@ void show_syserr(const std::string &line) {
 }
 
 }  // namespace
+
+std::string formatted(const char *format, va_list args) {
+  std::string line;
+  append_formatted(&line, format, args);
+  return line;
+}
 
 // ---- Printing -----------------------------------------------------------------------------------
 

@@ -1,15 +1,13 @@
 // The window procedure and the key translation.
 #include "pmwinproc.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "newio.h"
 #include "pmglue.h"
 #include "pmpaint.h"
 #include "pmstart.h"
@@ -81,17 +79,6 @@ size_t put_utf16_unit(UniChar unit, char out[4]) {
   return put_utf8(unit, out);
 }
 
-// Writes all of data to the descriptor; false when it failed.
-bool write_all(int fd, const char *data, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 void on_char(MPARAM mp1, MPARAM mp2) {
   char bytes[4];
